@@ -1,0 +1,37 @@
+# Deployment settings: fixed for a build, never entered by users. The defaults point at the
+# local devserver on loopback.
+set(TAMIRO_SERVICE_BASE_URL "http://127.0.0.1:8787" CACHE STRING "Origin of the tenant service")
+set(TAMIRO_IDENTITY_PROVIDER_ORIGIN "http://127.0.0.1:8787" CACHE STRING "Origin of the identity provider")
+set(TAMIRO_OAUTH_CLIENT_ID "5f0c7a52-3b9e-4d61-9a8f-2c4e7b1d0a93" CACHE STRING "Public OAuth client id (UUID)")
+set(TAMIRO_APP_IDENTIFIER "jp.tamiro.desktop" CACHE STRING "Reverse-domain application identifier")
+set(TAMIRO_REALTIME_APP_KEY "7d3f2a9c4b1e8f6a0c5d2e9b7a4f1c8e" CACHE STRING "Channel server application key (32 lowercase hex)")
+set(TAMIRO_TENANT_HOST_SUFFIX ".tamiro.localhost" CACHE STRING "Text shown after a tenant code on tenant tiles")
+
+function(tamiro_check_origin name value)
+  if(value MATCHES "^https://[^/?#]+$")
+    return()
+  endif()
+  if(value MATCHES "^http://(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])(:[0-9]+)?$")
+    return()
+  endif()
+  message(FATAL_ERROR "${name} must be an https origin (http only for loopback), got '${value}'")
+endfunction()
+
+tamiro_check_origin(TAMIRO_SERVICE_BASE_URL "${TAMIRO_SERVICE_BASE_URL}")
+tamiro_check_origin(TAMIRO_IDENTITY_PROVIDER_ORIGIN "${TAMIRO_IDENTITY_PROVIDER_ORIGIN}")
+if(NOT TAMIRO_OAUTH_CLIENT_ID MATCHES "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$")
+  message(FATAL_ERROR "TAMIRO_OAUTH_CLIENT_ID must be a UUID, got '${TAMIRO_OAUTH_CLIENT_ID}'")
+endif()
+if(NOT TAMIRO_REALTIME_APP_KEY MATCHES "^[0-9a-f]+$")
+  message(FATAL_ERROR "TAMIRO_REALTIME_APP_KEY must be 32 lowercase hex digits")
+endif()
+string(LENGTH "${TAMIRO_REALTIME_APP_KEY}" _tamiro_key_len)
+if(NOT _tamiro_key_len EQUAL 32)
+  message(FATAL_ERROR "TAMIRO_REALTIME_APP_KEY must be 32 lowercase hex digits")
+endif()
+if(NOT TAMIRO_APP_IDENTIFIER MATCHES "^[a-z][a-z0-9-]*(\\.[a-z][a-z0-9-]*)+$")
+  message(FATAL_ERROR "TAMIRO_APP_IDENTIFIER must be reverse-domain (e.g. jp.example.app), got '${TAMIRO_APP_IDENTIFIER}'")
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment_settings_build.h.in
+  ${CMAKE_BINARY_DIR}/generated/deployment_settings_build.h @ONLY)
