@@ -19,7 +19,12 @@ endfunction()
 
 tamiro_check_origin(TAMIRO_SERVICE_BASE_URL "${TAMIRO_SERVICE_BASE_URL}")
 tamiro_check_origin(TAMIRO_IDENTITY_PROVIDER_ORIGIN "${TAMIRO_IDENTITY_PROVIDER_ORIGIN}")
-if(NOT TAMIRO_OAUTH_CLIENT_ID MATCHES "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$")
+# CMake regexes have no {n}: spell the groups out.
+set(_h "[0-9a-fA-F]")
+string(REPEAT "${_h}" 4 _h4)
+string(REPEAT "${_h}" 8 _h8)
+string(REPEAT "${_h}" 12 _h12)
+if(NOT TAMIRO_OAUTH_CLIENT_ID MATCHES "^${_h8}-${_h4}-${_h4}-${_h4}-${_h12}$")
   message(FATAL_ERROR "TAMIRO_OAUTH_CLIENT_ID must be a UUID, got '${TAMIRO_OAUTH_CLIENT_ID}'")
 endif()
 if(NOT TAMIRO_REALTIME_APP_KEY MATCHES "^[0-9a-f]+$")
