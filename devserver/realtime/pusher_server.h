@@ -1,0 +1,64 @@
+#pragma once
+
+// The devserver's realtime side: a WebSocket server speaking the Pusher Channels protocol v7
+// on "/app/{appKey}", sharing the HTTP server's port.
+//
+// Ownership: DevServer creates one PusherServer and attaches it to its QHttpServer; REST
+// handlers call broadcast() after every change, and the channel-authorisation route calls
+// authorize() once it has checked that the user may join the channel.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QAbstractHttpServer;
+class QWebSocket;
+
+namespace tamiro::devserver {
+
+class PusherServer : public QObject {
+    Q_OBJECT
+public:
+    PusherServer(QString appKey, QByteArray appSecret, QObject *parent = nullptr);
+    ~PusherServer() override;
+
+    // Takes over the WebSocket connections the HTTP server hands on. The HTTP server must
+    // also have a route for "/app/<key>" (QHttpServer only hands upgrades over for paths it
+    // routes).
+    void attach(QAbstractHttpServer *server);
+
+    // Sends `event` with `data` (JSON-encoded into the frame's "data" text, as Pusher does) to
+    // every subscriber of `channel`, except the connection whose socket id is `exceptSocketId`.
+    void broadcast(const QString &channel, const QString &event, const QJsonObject &data,
+                   const QString &exceptSocketId = {});
+
+    // The answer of the channel-authorisation endpoint for a user that may join: {"auth":
+    // "<key>:<hex hmac-sha256>"} and, for presence channels, "channel_data" (the JSON text of
+    // {"user_id": "...", "user_info": {...}}) signed together with it. Returns nullopt when the
+    // socket id is not one of this server's open connections.
+    std::optional<QJsonObject> authorize(const QString &socketId, const QString &channel,
+                                         const std::optional<QJsonObject> &presenceData = {});
+
+    // --- test mode -------------------------------------------------------------------------
+    // Closes every open WebSocket (the clients see a dropped connection).
+    void dropAllConnections();
+    // When false, new connections never receive "pusher:connection_established".
+    void setSendConnectionEstablished(bool send);
+    int connectionCount() const;
+    // Members currently in a presence channel: user id -> user info.
+    QHash<QString, QJsonObject> presenceMembers(const QString &channel) const;
+
+signals:
+    // Emitted after a client event ("client-...") has been relayed.
+    void clientEventRelayed(const QString &channel, const QString &event);
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace tamiro::devserver

@@ -1,0 +1,58 @@
+#pragma once
+
+// tamiro-devserver: the local tenant service (REST under /api/mobile/), the OAuth identity
+// provider (/oauth/authorize, PKCE) and the realtime server, on one loopback port.
+// Tests start it in-process on an ephemeral port:
+//
+//     tamiro::devserver::DevServer server;
+//     QVERIFY(server.start({.seedDemo = true}));
+//     auto settings = DeploymentSettings::fromBuild().withOrigin(server.origin());
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace tamiro::devserver {
+
+class PusherServer;
+class TestMode;
+
+struct DevServerOptions {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 0;                          // 0: an ephemeral port
+    QString databasePath = QStringLiteral(":memory:");
+    bool seedDemo = false;                     // fill an empty database with the demo tenants
+    QString appKey;                            // empty: the build's realtime app key
+    QByteArray appSecret;                      // empty: the devserver's default secret
+    QString oauthClientId;                     // empty: the build's OAuth client id
+};
+
+class DevServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DevServer(QObject *parent = nullptr);
+    ~DevServer() override;
+
+    bool start(const DevServerOptions &options = {});
+    QString errorString() const;
+
+    quint16 port() const;
+    QUrl origin() const; // "http://127.0.0.1:<port>"
+
+    PusherServer &realtime();
+    // Failure injection for client tests (a path answered with a chosen status or delay,
+    // dropped sockets, no connection_established, announced versions).
+    TestMode &testMode();
+
+    // For tests: an API token for the user with this e-mail, as the sign-in would issue.
+    QString issueToken(const QString &email);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace tamiro::devserver
