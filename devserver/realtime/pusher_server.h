@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class QAbstractHttpServer;
@@ -49,6 +50,13 @@ public:
     // When false, new connections never receive "pusher:connection_established".
     void setSendConnectionEstablished(bool send);
     int connectionCount() const;
+    // Idle handling: after `activity` without a frame from a client the server pings it, and
+    // closes the connection (4201) when nothing arrives within `pongWait` after that. The
+    // announced "activity_timeout" follows `activity` (whole seconds, at least 1).
+    void setActivityTimeouts(std::chrono::milliseconds activity,
+                             std::chrono::milliseconds pongWait);
+    // Client events accepted per connection within `window` (default 10 per second).
+    void setClientEventRateLimit(int count, std::chrono::milliseconds window);
     // Members currently in a presence channel: user id -> user info.
     QHash<QString, QJsonObject> presenceMembers(const QString &channel) const;
 
