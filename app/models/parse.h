@@ -1,0 +1,49 @@
+#pragma once
+
+// Lenient readers for decoded JSON values. The service is not consistent about the form of
+// numbers, flags and times, so these accept every form it is known to send and never fail.
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tamiro {
+
+// Integer or none: an integer as is, a float truncated toward zero (none when it does not
+// fit 64 bits), a text holding a decimal integer literal (surrounding white space and a sign
+// allowed); everything else, and an absent value, gives none.
+std::optional<qint64> parseInt(const QJsonValue &value);
+
+// Never none: a boolean as is; a number is true when not zero; a text is true when it reads
+// "true", "1" or "yes" in any letter case; everything else is false.
+bool parseBool(const QJsonValue &value);
+
+// An ISO 8601 date-time in local time, or none for an absent value, the empty text, a value
+// that is not a text and a text that is not a date-time.
+std::optional<QDateTime> parseDateTime(const QJsonValue &value);
+
+// Like parseDateTime, but keeps the instant as written: UTC (or the given offset) when the
+// text carries a zone designator, local time when it carries none.
+std::optional<QDateTime> parseDateTimeAsWritten(const QJsonValue &value);
+
+// A map, or none for every other value.
+std::optional<QJsonObject> asMap(const QJsonValue &value);
+
+// The maps of a list, in order; elements that are not maps are dropped. Every value that is
+// not a list gives the empty list.
+QList<QJsonObject> asListOfMap(const QJsonValue &value);
+
+// True when the decoded value is a JSON integer (QJsonDocument keeps integers apart from
+// floats; a whole number written as 42.0 or 1e3 is stored as an integer, 3.9 or a number
+// beyond 64 bits as a float).
+bool isJsonInteger(const QJsonValue &value);
+
+// A decimal integer literal: optional white space, optional sign, digits, optional white
+// space. None when it is not one or does not fit 64 bits.
+std::optional<qint64> parseIntegerText(QStringView text);
+
+} // namespace tamiro
