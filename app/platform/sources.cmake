@@ -1,0 +1,12 @@
+list(APPEND TAMIRO_CORE_SOURCES
+  platform/secure_store.h
+  platform/keychain_secure_store.h platform/keychain_secure_store.cpp
+  platform/sign_in_browser.h platform/sign_in_browser.cpp
+  platform/push_platform.h platform/push_platform.cpp
+)
+if(WIN32)
+  list(APPEND TAMIRO_CORE_SOURCES platform/windows/stack_frames_windows.cpp)
+else()
+  list(APPEND TAMIRO_CORE_SOURCES platform/linux/stack_frames_linux.cpp)
+endif()
+list(APPEND TAMIRO_CORE_LIBS qt6keychain)

@@ -1,0 +1,5 @@
+# Window control and the tray (Widgets for the tray menu), part of the UI library.
+list(APPEND TAMIRO_UI_SOURCES
+  platform/window/window_controller.h platform/window/window_controller.cpp
+  platform/window/windows_tray.h platform/window/windows_tray.cpp
+)
