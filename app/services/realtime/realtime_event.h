@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+
+namespace tamiro {
+
+// One application event from the realtime server, as published on RealtimeService's event
+// stream. Handlers match `event` by its ending so that both the dotted form ("message.sent")
+// and the class-name form ("App\Events\Chat\MessageSent") are recognised.
+struct RealtimeEvent {
+    Q_GADGET
+    Q_PROPERTY(QString channel MEMBER channel)
+    Q_PROPERTY(QString event MEMBER event)
+    Q_PROPERTY(QJsonObject data MEMBER data)
+
+public:
+    QString channel;  // never empty
+    QString event;    // as sent by the server
+    QJsonObject data; // decoded "data"; empty when absent or unreadable
+
+    // True when the event name ends with either form, e.g. ("message.sent", "MessageSent").
+    bool isEvent(QStringView dotted, QStringView className) const
+    {
+        return event.endsWith(dotted) || event.endsWith(className);
+    }
+
+    friend bool operator==(const RealtimeEvent &, const RealtimeEvent &) = default;
+};
+
+} // namespace tamiro
+
+Q_DECLARE_METATYPE(tamiro::RealtimeEvent)

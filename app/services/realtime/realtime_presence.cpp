@@ -1,0 +1,267 @@
+// Presence members, away status across devices and typing notices of RealtimeService.
+
+#include "realtime_service.h"
+
+#include "services/log.h"
+#include "services/realtime/realtime_frames.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tamiro {
+
+using namespace realtime_detail;
+
+namespace {
+
+// The device key for the away flag that the presence channel reported before any of the
+// user's devices announced a status.
+const QString kInitialDevice = QStringLiteral("__initial__");
+
+bool isAwayInfo(const QJsonValue &info)
+{
+    return info.isObject() && info.toObject().value(QLatin1String("away")) == QJsonValue(true);
+}
+
+} // namespace
+
+QString RealtimeService::myDeviceId()
+{
+    if (m_myDeviceId.isEmpty())
+        m_myDeviceId = generateDeviceId();
+    return m_myDeviceId;
+}
+
+QString RealtimeService::generateDeviceId()
+{
+    // QRandomGenerator::system() draws from the operating system's secure source.
+    QString id;
+    id.reserve(32);
+    for (int i = 0; i < 16; ++i)
+        id += QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(256), 2, 16,
+                                       QLatin1Char('0'));
+    return id;
+}
+
+qint64 RealtimeService::now() const
+{
+    if (m_options.clock)
+        return m_options.clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QSet<qint64> RealtimeService::currentOnlineUsers() const
+{
+    return m_presenceMembers.value(onlineChannel);
+}
+
+void RealtimeService::setMyAway(bool away)
+{
+    if (away == m_myAway)
+        return;
+    m_myAway = away;
+    broadcastMyStatus();
+}
+
+void RealtimeService::sendTyping(qint64 roomId, const QString &userName)
+{
+    if (!m_myUserId)
+        return;
+    const QString channel = roomChannelPrefix + QString::number(roomId);
+    if (!m_subscribed.contains(channel))
+        return;
+    const RawJson data = orderedObject({{QStringLiteral("user_id"), QJsonValue(*m_myUserId)},
+                                        {QStringLiteral("user_name"), userName}});
+    send(orderedObject({{QStringLiteral("event"), QStringLiteral("client-typing")},
+                        {QStringLiteral("channel"), channel},
+                        {QStringLiteral("data"), data}})
+             .text);
+}
+
+QList<TypingUser> RealtimeService::typingUsersForRoom(qint64 roomId) const
+{
+    const auto room = m_typing.constFind(roomId);
+    if (room == m_typing.constEnd() || room->times.isEmpty() || room->names.isEmpty())
+        return {};
+    const qint64 current = now();
+    QList<TypingUser> users;
+    for (qint64 userId : room->order) {
+        // Whole seconds, truncated: a notice counts until just under six seconds.
+        const qint64 elapsedSeconds = (current - room->times.value(userId)) / 1000;
+        const auto name = room->names.constFind(userId);
+        if (elapsedSeconds <= 5 && name != room->names.constEnd())
+            users.append({userId, *name});
+    }
+    return users;
+}
+
+void RealtimeService::onPresenceSubscribed(const QString &channel, const QJsonObject &data)
+{
+    const QJsonObject hash =
+        data.value(QLatin1String("presence")).toObject().value(QLatin1String("hash")).toObject();
+    QSet<qint64> members;
+    for (auto it = hash.begin(); it != hash.end(); ++it) {
+        const std::optional<qint64> userId = readUserId(it.key());
+        if (!userId)
+            continue;
+        members.insert(*userId);
+        if (channel == onlineChannel && *userId != m_myUserId && isAwayInfo(it.value())) {
+            m_deviceStatuses[*userId].insert(kInitialDevice, true);
+            recomputeUserAway(*userId);
+        }
+    }
+    m_presenceMembers.insert(channel, members);
+    publishPresenceMembers();
+}
+
+void RealtimeService::onMemberAdded(const QString &channel, const QJsonObject &data)
+{
+    const std::optional<qint64> userId = readUserId(data.value(QLatin1String("user_id")));
+    if (!userId)
+        return;
+    m_presenceMembers[channel].insert(*userId);
+    publishPresenceMembers();
+    if (channel != onlineChannel)
+        return;
+    if (*userId != m_myUserId && isAwayInfo(data.value(QLatin1String("user_info")))) {
+        m_deviceStatuses[*userId].insert(kInitialDevice, true);
+        recomputeUserAway(*userId);
+    }
+    // The newcomer has not heard our status yet.
+    broadcastMyStatus();
+}
+
+void RealtimeService::onMemberRemoved(const QString &channel, const QJsonObject &data)
+{
+    const std::optional<qint64> userId = readUserId(data.value(QLatin1String("user_id")));
+    if (!userId)
+        return;
+    const auto members = m_presenceMembers.find(channel);
+    if (members != m_presenceMembers.end())
+        members->remove(*userId);
+    publishPresenceMembers();
+    if (channel != onlineChannel)
+        return;
+    m_deviceStatuses.remove(*userId);
+    if (m_awayUsers.remove(*userId))
+        publishAwayUsers();
+}
+
+void RealtimeService::onClientStatus(const IncomingFrame &frame)
+{
+    const std::optional<qint64> userId = readUserId(frame.data.value(QLatin1String("user_id")));
+    const QJsonValue deviceValue = frame.data.value(QLatin1String("device_id"));
+    const QString deviceId = valueText(deviceValue);
+    const bool away = frame.data.value(QLatin1String("away")) == QJsonValue(true);
+    if (!userId || deviceValue.isUndefined() || deviceId.isEmpty())
+        return;
+    // On presence channels the server stamps client events with the sender's authenticated
+    // user id: a member must not set the status of somebody else.
+    const QJsonValue sender = frame.root.value(QLatin1String("user_id"));
+    if (!sender.isUndefined() && readUserId(sender) != userId)
+        return;
+    m_deviceStatuses[*userId].insert(deviceId, away);
+    recomputeUserAway(*userId);
+}
+
+void RealtimeService::onTyping(const IncomingFrame &frame)
+{
+    bool ok = false;
+    const qint64 roomId = frame.channel.mid(roomChannelPrefix.size()).toLongLong(&ok, 10);
+    const std::optional<qint64> userId = readUserId(frame.data.value(QLatin1String("user_id")));
+    // Our own other devices type too; they are not shown to ourselves.
+    if (!ok || !userId || *userId == m_myUserId)
+        return;
+    const QString name = valueText(frame.data.value(QLatin1String("user_name")));
+
+    RoomTyping &room = m_typing[roomId];
+    if (!room.times.contains(*userId))
+        room.order.append(*userId);
+    room.times.insert(*userId, now());
+    room.names.insert(*userId, name);
+
+    QMetaObject::invokeMethod(
+        this, [this, roomId] { emit typingChanged(roomId); }, Qt::QueuedConnection);
+    // Again when the notice is about to expire, so that indicators drop it.
+    QTimer::singleShot(m_options.typingRepublishDelay, this,
+                       [this, roomId] { emit typingChanged(roomId); });
+}
+
+void RealtimeService::recomputeUserAway(qint64 userId)
+{
+    bool away = false;
+    const auto statuses = m_deviceStatuses.constFind(userId);
+    if (statuses != m_deviceStatuses.constEnd() && !statuses->isEmpty()) {
+        bool anyDevice = false;
+        bool allAway = true;
+        for (auto it = statuses->begin(); it != statuses->end(); ++it) {
+            if (it.key() == kInitialDevice)
+                continue;
+            anyDevice = true;
+            allAway = allAway && it.value();
+        }
+        away = anyDevice ? allAway : statuses->value(kInitialDevice, false);
+    }
+
+    const bool changed = away ? !m_awayUsers.contains(userId) : m_awayUsers.contains(userId);
+    if (!changed)
+        return;
+    if (away)
+        m_awayUsers.insert(userId);
+    else
+        m_awayUsers.remove(userId);
+
+    QList<qint64> ids(m_awayUsers.begin(), m_awayUsers.end());
+    std::sort(ids.begin(), ids.end());
+    QStringList texts;
+    for (qint64 id : ids)
+        texts.append(QString::number(id));
+    logLine(QStringLiteral("Realtime"), QStringLiteral("awayUsers updated: [") +
+                                            texts.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    publishAwayUsers();
+}
+
+void RealtimeService::broadcastMyStatus()
+{
+    if (!m_myUserId)
+        return;
+    const QString deviceId = myDeviceId();
+    m_deviceStatuses[*m_myUserId].insert(deviceId, m_myAway);
+    recomputeUserAway(*m_myUserId);
+    if (!m_subscribed.contains(onlineChannel))
+        return;
+    const RawJson data = orderedObject({{QStringLiteral("user_id"), QJsonValue(*m_myUserId)},
+                                        {QStringLiteral("device_id"), deviceId},
+                                        {QStringLiteral("away"), m_myAway}});
+    send(orderedObject({{QStringLiteral("event"), QStringLiteral("client-status")},
+                        {QStringLiteral("channel"), onlineChannel},
+                        {QStringLiteral("data"), data}})
+             .text);
+}
+
+void RealtimeService::publishPresenceMembers()
+{
+    if (m_presenceClosed)
+        return;
+    // The sets travel as copies taken now, so listeners see this change, not a later one.
+    const QHash<QString, QSet<qint64>> members = m_presenceMembers;
+    QMetaObject::invokeMethod(
+        this,
+        [this, members] {
+            emit presenceMembersChanged(members);
+            emit onlineUsersChanged(members.value(onlineChannel));
+        },
+        Qt::QueuedConnection);
+}
+
+void RealtimeService::publishAwayUsers()
+{
+    const QSet<qint64> users = m_awayUsers;
+    QMetaObject::invokeMethod(
+        this, [this, users] { emit awayUsersChanged(users); }, Qt::QueuedConnection);
+}
+
+} // namespace tamiro

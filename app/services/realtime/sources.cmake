@@ -1,0 +1,14 @@
+# The realtime client, presence/away/typing and idle detection.
+list(APPEND TAMIRO_CORE_SOURCES
+  services/realtime/realtime_event.h
+  services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
+  services/realtime/realtime_connect_signal.h
+  services/realtime/realtime_service.h services/realtime/realtime_service.cpp
+  services/realtime/realtime_presence.cpp
+  services/realtime/idle_lifecycle_source.h services/realtime/idle_lifecycle_source.cpp
+  services/realtime/idle_detector.h services/realtime/idle_detector.cpp
+)
+# Needs Qt Gui (the main window), so it lives in the application module.
+list(APPEND TAMIRO_UI_SOURCES
+  services/realtime/idle_window_watcher.h services/realtime/idle_window_watcher.cpp
+)
