@@ -28,6 +28,13 @@ struct DevServerOptions {
     QString appKey;                            // empty: the build's realtime app key
     QByteArray appSecret;                      // empty: the devserver's default secret
     QString oauthClientId;                     // empty: the build's OAuth client id
+    QString appIdentifier;                     // empty: the build's application identifier
+    // Limits: a larger request body or attachment is answered with 413.
+    qint64 maxRequestBytes = 32 * 1024 * 1024;
+    qint64 maxAttachmentBytes = 20 * 1024 * 1024;
+    int authCodeLifetimeSeconds = 120;
+    // Serve the test-control routes under "/__test/" (for tests that run the executable).
+    bool testControlRoutes = false;
 };
 
 class DevServer : public QObject {
@@ -49,6 +56,8 @@ public:
 
     // For tests: an API token for the user with this e-mail, as the sign-in would issue.
     QString issueToken(const QString &email);
+    // For tests: the id of the user with this e-mail, 0 when there is none.
+    qint64 userId(const QString &email);
 
 private:
     class Private;

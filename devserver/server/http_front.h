@@ -1,0 +1,58 @@
+#pragma once
+
+// The devserver's HTTP front: a small router over QAbstractHttpServer. Routes are matched by
+// method and path segments ("{}" matches one segment); handlers answer synchronously. The
+// front applies the test mode (injected statuses and delays), the body size limit, bearer
+// authentication, and hands WebSocket upgrades under "/app/" to the realtime server.
+
+#include "http_types.h"
+
+#include <QAbstractHttpServer>
+
+#include <functional>
+#include <vector>
+
+namespace tamiro::devserver {
+
+class TestMode;
+
+class HttpFront : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = std::function<Reply(Request &)>;
+    // Returns the user id of a valid bearer token, or 0.
+    using Authenticator = std::function<qint64(const QByteArray &token)>;
+
+    explicit HttpFront(TestMode *testMode, QObject *parent = nullptr);
+
+    // `pattern` is a path such as "/api/mobile/{}/rooms/{}"; with `authenticated` the request
+    // must carry a valid bearer token (401 otherwise) and Request::userId is set.
+    void addRoute(const QString &method, const QString &pattern, Handler handler,
+                  bool authenticated = true);
+    void setAuthenticator(Authenticator authenticator) { m_authenticate = std::move(authenticator); }
+    void setMaxRequestBytes(qint64 bytes) { m_maxRequestBytes = bytes; }
+    // Upgrades to "/app/<anything>" go to the realtime server (it answers a wrong key itself).
+    void setWebSocketPrefix(const QString &prefix) { m_webSocketPrefix = prefix; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Route {
+        QString method;
+        QStringList segments;
+        Handler handler;
+        bool authenticated;
+    };
+    Reply dispatch(Request &request);
+    static void send(QTcpSocket *socket, const Reply &reply);
+
+    TestMode *m_testMode;
+    std::vector<Route> m_routes;
+    Authenticator m_authenticate;
+    qint64 m_maxRequestBytes = 32 * 1024 * 1024;
+    QString m_webSocketPrefix = QStringLiteral("/app/");
+};
+
+} // namespace tamiro::devserver
