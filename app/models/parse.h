@@ -37,9 +37,9 @@ std::optional<QJsonObject> asMap(const QJsonValue &value);
 // not a list gives the empty list.
 QList<QJsonObject> asListOfMap(const QJsonValue &value);
 
-// True when the decoded value is a JSON integer (QJsonDocument keeps integers apart from
-// floats; a whole number written as 42.0 or 1e3 is stored as an integer, 3.9 or a number
-// beyond 64 bits as a float).
+// True when the decoded value is an integer. Qt keeps integers apart from floats, but stores
+// every whole number that fits 64 bits as an integer, however it was written (42.0 and 1e3
+// are integers, 3.9 and numbers beyond 64 bits are floats).
 bool isJsonInteger(const QJsonValue &value);
 
 // A decimal integer literal: optional white space, optional sign, digits, optional white
