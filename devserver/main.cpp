@@ -1,7 +1,7 @@
 // tamiro-devserver: the local tenant service, identity provider and realtime server.
 
-#include "dev_server.h"
 #include "deployment_settings_build.h"
+#include "dev_server.h"
 #include "test_mode.h"
 
 #include <QCommandLineParser>
@@ -24,25 +24,27 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The local tamiro tenant service: REST API under /api/mobile/, the OAuth identity provider "
-        "(/oauth/authorize, PKCE), and the realtime server (Pusher protocol 7) on /app/<key>, all on "
+        "(/oauth/authorize, PKCE), and the realtime server (Pusher protocol 7) on /app/<key>, all "
+        "on "
         "one loopback port."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
-                                  QStringLiteral("Port to listen on; 0 picks a free one (default 8787)."),
-                                  QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption port(
+        {QStringLiteral("p"), QStringLiteral("port")},
+        QStringLiteral("Port to listen on; 0 picks a free one (default 8787)."),
+        QStringLiteral("port"), QStringLiteral("8787"));
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                      QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite database file, or :memory: (default)."),
                                 QStringLiteral("file"), QStringLiteral(":memory:"));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("Fill an empty database with data; only \"demo\"."),
-                                  QStringLiteral("name"));
-    const QCommandLineOption appKey(QStringLiteral("app-key"),
-                                    QStringLiteral("Realtime application key (default: the build's)."),
-                                    QStringLiteral("key"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("Fill an empty database with data; only \"demo\"."),
+        QStringLiteral("name"));
+    const QCommandLineOption appKey(
+        QStringLiteral("app-key"),
+        QStringLiteral("Realtime application key (default: the build's)."), QStringLiteral("key"));
     const QCommandLineOption appSecret(QStringLiteral("app-secret"),
                                        QStringLiteral("Secret that signs channel authorisations."),
                                        QStringLiteral("secret"));
@@ -58,10 +60,11 @@ int main(int argc, char **argv)
     const QCommandLineOption installer(QStringLiteral("installer"),
                                        QStringLiteral("Serve this file as the update installer."),
                                        QStringLiteral("file"));
-    const QCommandLineOption testMode(QStringLiteral("test-mode"),
-                                      QStringLiteral("Enable the test-control routes under /__test/."));
-    parser.addOptions({port, address, db, seed, appKey, appSecret, clientId, latest, minimum, installer,
-                       testMode});
+    const QCommandLineOption testMode(
+        QStringLiteral("test-mode"),
+        QStringLiteral("Enable the test-control routes under /__test/."));
+    parser.addOptions({port, address, db, seed, appKey, appSecret, clientId, latest, minimum,
+                       installer, testMode});
     parser.process(app);
 
     DevServerOptions options;
@@ -74,7 +77,8 @@ int main(int argc, char **argv)
     options.port = quint16(portValue);
     options.address = QHostAddress(parser.value(address));
     if (options.address.isNull()) {
-        std::fprintf(stderr, "tamiro-devserver: invalid address %s\n", qPrintable(parser.value(address)));
+        std::fprintf(stderr, "tamiro-devserver: invalid address %s\n",
+                     qPrintable(parser.value(address)));
         return 2;
     }
     options.databasePath = parser.value(db);
@@ -96,7 +100,8 @@ int main(int argc, char **argv)
         if (parser.isSet(installer)) {
             QFile file(parser.value(installer));
             if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "tamiro-devserver: cannot read %s\n", qPrintable(file.fileName()));
+                std::fprintf(stderr, "tamiro-devserver: cannot read %s\n",
+                             qPrintable(file.fileName()));
                 return 2;
             }
             server.testMode().setInstaller(file.readAll(), QFileInfo(file.fileName()).fileName());
@@ -111,11 +116,14 @@ int main(int argc, char **argv)
         const QString defaultVersion = QStringLiteral(TAMIRO_APP_VERSION "+" TAMIRO_BUILD_NUMBER);
         server.testMode().setAppVersions(QJsonObject{
             {QStringLiteral("windows"),
-             QJsonObject{{QStringLiteral("latest"), parser.isSet(latest) ? parser.value(latest) : defaultVersion},
-                         {QStringLiteral("minimum"), parser.isSet(minimum) ? parser.value(minimum) : QStringLiteral("0.0.0")},
-                         {QStringLiteral("download_url"),
-                          base + QStringLiteral("/downloads/") + server.testMode().installerFileName()},
-                         {QStringLiteral("release_notes_url"), base + QStringLiteral("/release-notes")}}}});
+             QJsonObject{
+                 {QStringLiteral("latest"),
+                  parser.isSet(latest) ? parser.value(latest) : defaultVersion},
+                 {QStringLiteral("minimum"),
+                  parser.isSet(minimum) ? parser.value(minimum) : QStringLiteral("0.0.0")},
+                 {QStringLiteral("download_url"),
+                  base + QStringLiteral("/downloads/") + server.testMode().installerFileName()},
+                 {QStringLiteral("release_notes_url"), base + QStringLiteral("/release-notes")}}}});
     }
     std::printf("tamiro-devserver listening on %s\n", qPrintable(server.origin().toString()));
     std::fflush(stdout);

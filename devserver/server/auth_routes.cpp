@@ -37,10 +37,11 @@ QString pageShell(const QString &title, const QString &content)
 
 Reply errorPage(const QString &message)
 {
-    return Reply::html(pageShell(QStringLiteral("サインインできません"),
-                                 QStringLiteral("<h1>サインインできません</h1><p>%1</p>")
-                                     .arg(message.toHtmlEscaped())),
-                       400);
+    return Reply::html(
+        pageShell(
+            QStringLiteral("サインインできません"),
+            QStringLiteral("<h1>サインインできません</h1><p>%1</p>").arg(message.toHtmlEscaped())),
+        400);
 }
 
 QUrl redirectWith(const QString &redirectUri, const QList<QPair<QString, QString>> &params)
@@ -65,29 +66,34 @@ Reply authorize(Service &s, Request &req)
         return errorPage(QStringLiteral("登録されていないリダイレクト先です (redirect_uri)。"));
 
     auto fail = [&](const QString &error, const QString &description) {
-        return Reply::redirect(redirectWith(redirectUri, {{QStringLiteral("error"), error},
-                                                          {QStringLiteral("error_description"), description},
-                                                          {QStringLiteral("state"), state}}));
+        return Reply::redirect(
+            redirectWith(redirectUri, {{QStringLiteral("error"), error},
+                                       {QStringLiteral("error_description"), description},
+                                       {QStringLiteral("state"), state}}));
     };
     if (req.queryValue(QStringLiteral("response_type")) != QLatin1String("code"))
-        return fail(QStringLiteral("unsupported_response_type"), QStringLiteral("response_type must be code"));
+        return fail(QStringLiteral("unsupported_response_type"),
+                    QStringLiteral("response_type must be code"));
     static const QRegularExpression challengeForm(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
     const QString challenge = req.queryValue(QStringLiteral("code_challenge"));
-    if (req.queryValue(QStringLiteral("code_challenge_method")) != QLatin1String("S256")
-        || !challengeForm.match(challenge).hasMatch())
-        return fail(QStringLiteral("invalid_request"), QStringLiteral("PKCE with S256 is required"));
+    if (req.queryValue(QStringLiteral("code_challenge_method")) != QLatin1String("S256") ||
+        !challengeForm.match(challenge).hasMatch())
+        return fail(QStringLiteral("invalid_request"),
+                    QStringLiteral("PKCE with S256 is required"));
 
     QString notice;
     const QString hint = req.queryValue(QStringLiteral("login_hint")).trimmed();
     if (!hint.isEmpty()) {
         const QVariant userId = s.db.scalar(
-            QStringLiteral("SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_bot = 0"), {hint});
+            QStringLiteral("SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_bot = 0"),
+            {hint});
         if (userId.isValid()) {
             const QString code = Service::randomToken(32);
-            const QString expires = isoUtc(QDateTime::currentDateTimeUtc().addSecs(
-                s.config.authCodeLifetimeSeconds));
-            s.db.insert(QStringLiteral("INSERT INTO auth_codes (code_hash, user_id, client_id, "
-                                       "redirect_uri, code_challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?)"),
+            const QString expires =
+                isoUtc(QDateTime::currentDateTimeUtc().addSecs(s.config.authCodeLifetimeSeconds));
+            s.db.insert(QStringLiteral(
+                            "INSERT INTO auth_codes (code_hash, user_id, client_id, "
+                            "redirect_uri, code_challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?)"),
                         {Service::sha256Hex(code.toLatin1()), userId, clientId, redirectUri,
                          challenge, expires});
             return Reply::redirect(redirectWith(
@@ -110,17 +116,19 @@ Reply authorize(Service &s, Request &req)
         QUrl self;
         self.setPath(QStringLiteral("/oauth/authorize"));
         self.setQuery(query);
-        list += QStringLiteral("<a class=\"user\" href=\"%1\"><b>%2</b> <small>%3</small><br>"
-                               "<small>%4</small></a>")
-                    .arg(QString::fromUtf8(self.toEncoded()).toHtmlEscaped(),
-                         q.value(0).toString().toHtmlEscaped(), q.value(1).toString().toHtmlEscaped(),
-                         q.value(2).toString().isEmpty() ? QStringLiteral("所属テナントなし")
-                                                         : q.value(2).toString().toHtmlEscaped());
+        list +=
+            QStringLiteral("<a class=\"user\" href=\"%1\"><b>%2</b> <small>%3</small><br>"
+                           "<small>%4</small></a>")
+                .arg(QString::fromUtf8(self.toEncoded()).toHtmlEscaped(),
+                     q.value(0).toString().toHtmlEscaped(), q.value(1).toString().toHtmlEscaped(),
+                     q.value(2).toString().isEmpty() ? QStringLiteral("所属テナントなし")
+                                                     : q.value(2).toString().toHtmlEscaped());
     }
-    return Reply::html(pageShell(QStringLiteral("タミロ にサインイン"),
-                                 QStringLiteral("<h1>タミロ にサインイン</h1>%1<p>開発用サーバーです。"
-                                                "サインインするユーザーを選んでください。</p>%2")
-                                     .arg(notice, list)));
+    return Reply::html(
+        pageShell(QStringLiteral("タミロ にサインイン"),
+                  QStringLiteral("<h1>タミロ にサインイン</h1>%1<p>開発用サーバーです。"
+                                 "サインインするユーザーを選んでください。</p>%2")
+                      .arg(notice, list)));
 }
 
 Reply exchange(Service &s, Request &req)
@@ -129,16 +137,20 @@ Reply exchange(Service &s, Request &req)
     const QString code = requireString(body, QStringLiteral("code"), 512);
     const QString verifier = requireString(body, QStringLiteral("code_verifier"), 512);
     const QString redirectUri = requireString(body, QStringLiteral("redirect_uri"), 2048);
-    const QString deviceId = optionalString(body, QStringLiteral("device_id"), 256).value_or(QString());
-    const QString platform = optionalString(body, QStringLiteral("platform"), 64).value_or(QString());
-    const QString appVersion = optionalString(body, QStringLiteral("app_version"), 64).value_or(QString());
+    const QString deviceId =
+        optionalString(body, QStringLiteral("device_id"), 256).value_or(QString());
+    const QString platform =
+        optionalString(body, QStringLiteral("platform"), 64).value_or(QString());
+    const QString appVersion =
+        optionalString(body, QStringLiteral("app_version"), 64).value_or(QString());
     const auto clientId = optionalString(body, QStringLiteral("client_id"), 256);
 
     Store::Transaction tx(s.db);
     const QString hash = Service::sha256Hex(code.toLatin1());
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT user_id, client_id, redirect_uri, code_challenge, "
-                                           "expires_at, used FROM auth_codes WHERE code_hash = ?"),
-                            {hash});
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT user_id, client_id, redirect_uri, code_challenge, "
+                                 "expires_at, used FROM auth_codes WHERE code_hash = ?"),
+                  {hash});
     if (!q.next())
         throw HttpError(400, QStringLiteral("invalid_grant: unknown authorization code"));
     const qint64 userId = q.value(0).toLongLong();
@@ -153,11 +165,13 @@ Reply exchange(Service &s, Request &req)
     tx.commit();
 
     if (used)
-        throw HttpError(400, QStringLiteral("invalid_grant: the authorization code was already used"));
+        throw HttpError(400,
+                        QStringLiteral("invalid_grant: the authorization code was already used"));
     if (expires <= QDateTime::currentDateTimeUtc())
         throw HttpError(400, QStringLiteral("invalid_grant: the authorization code has expired"));
     if (codeClient != s.config.oauthClientId || (clientId && *clientId != codeClient))
-        throw HttpError(400, QStringLiteral("invalid_grant: the code was issued to another client"));
+        throw HttpError(400,
+                        QStringLiteral("invalid_grant: the code was issued to another client"));
     if (redirectUri != codeRedirect)
         throw HttpError(400, QStringLiteral("invalid_grant: redirect_uri does not match"));
     const QString computed = QString::fromLatin1(
@@ -177,8 +191,8 @@ Reply mobileLogout(Service &s, Request &req)
     const QString target = req.queryValue(QStringLiteral("post_logout_redirect_uri"));
     if (target == registeredLogoutUri(s))
         return Reply::redirect(QUrl(target));
-    return Reply::html(pageShell(QStringLiteral("サインアウト"),
-                                 QStringLiteral("<h1>サインアウトしました</h1>")));
+    return Reply::html(
+        pageShell(QStringLiteral("サインアウト"), QStringLiteral("<h1>サインアウトしました</h1>")));
 }
 
 Reply channelAuth(Service &s, Request &req)
@@ -186,8 +200,10 @@ Reply channelAuth(Service &s, Request &req)
     QHash<QString, QString> form;
     if (req.header("Content-Type").startsWith("application/json")) {
         const QJsonObject o = req.jsonBody();
-        form.insert(QStringLiteral("socket_id"), optionalString(o, QStringLiteral("socket_id")).value_or(QString()));
-        form.insert(QStringLiteral("channel_name"), optionalString(o, QStringLiteral("channel_name")).value_or(QString()));
+        form.insert(QStringLiteral("socket_id"),
+                    optionalString(o, QStringLiteral("socket_id")).value_or(QString()));
+        form.insert(QStringLiteral("channel_name"),
+                    optionalString(o, QStringLiteral("channel_name")).value_or(QString()));
     } else {
         form = req.formBody();
     }
@@ -206,7 +222,8 @@ Reply channelAuth(Service &s, Request &req)
         if (m.captured(1).toLongLong() != req.userId)
             throw HttpError(403, QStringLiteral("You may not join this channel"));
     } else if (channel == QLatin1String("presence-online")) {
-        if (!s.db.exists(QStringLiteral("SELECT 1 FROM tenant_members WHERE user_id = ?"), {req.userId}))
+        if (!s.db.exists(QStringLiteral("SELECT 1 FROM tenant_members WHERE user_id = ?"),
+                         {req.userId}))
             throw HttpError(403, QStringLiteral("You may not join this channel"));
         const QJsonObject brief = s.userBrief(req.userId);
         // Away when every device that reported says so.
@@ -216,11 +233,12 @@ Reply channelAuth(Service &s, Request &req)
         bool away = false;
         if (q.next() && q.value(0).toInt() > 0)
             away = q.value(1).toInt() == q.value(0).toInt();
-        presence = QJsonObject{{QStringLiteral("user_id"), QString::number(req.userId)},
-                               {QStringLiteral("user_info"),
-                                QJsonObject{{QStringLiteral("name"), brief.value(QStringLiteral("name"))},
-                                            {QStringLiteral("avatar_url"), brief.value(QStringLiteral("avatar_url"))},
-                                            {QStringLiteral("away"), away}}}};
+        presence = QJsonObject{
+            {QStringLiteral("user_id"), QString::number(req.userId)},
+            {QStringLiteral("user_info"),
+             QJsonObject{{QStringLiteral("name"), brief.value(QStringLiteral("name"))},
+                         {QStringLiteral("avatar_url"), brief.value(QStringLiteral("avatar_url"))},
+                         {QStringLiteral("away"), away}}}};
     } else {
         throw HttpError(403, QStringLiteral("You may not join this channel"));
     }
@@ -236,25 +254,30 @@ Reply channelAuth(Service &s, Request &req)
 
 void registerAuthRoutes(HttpFront &front, Service &s)
 {
-    front.addRoute(QStringLiteral("GET"), QStringLiteral("/oauth/authorize"),
-                   [&s](Request &r) { return authorize(s, r); }, false);
-    front.addRoute(QStringLiteral("POST"), QStringLiteral("/api/mobile/auth/exchange"),
-                   [&s](Request &r) { return exchange(s, r); }, false);
+    front.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/oauth/authorize"),
+        [&s](Request &r) { return authorize(s, r); }, false);
+    front.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/mobile/auth/exchange"),
+        [&s](Request &r) { return exchange(s, r); }, false);
     front.addRoute(QStringLiteral("GET"), QStringLiteral("/api/mobile/auth/me"),
                    [&s](Request &r) { return Reply::json(s.meJson(r.userId)); });
-    front.addRoute(QStringLiteral("POST"), QStringLiteral("/api/mobile/auth/logout"), [&s](Request &r) {
-        s.revokeToken(r.header("Authorization").mid(7).trimmed());
-        return Reply::json({});
-    });
-    front.addRoute(QStringLiteral("GET"), QStringLiteral("/auth/mobile-logout"),
-                   [&s](Request &r) { return mobileLogout(s, r); }, false);
+    front.addRoute(QStringLiteral("POST"), QStringLiteral("/api/mobile/auth/logout"),
+                   [&s](Request &r) {
+                       s.revokeToken(r.header("Authorization").mid(7).trimmed());
+                       return Reply::json({});
+                   });
+    front.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/auth/mobile-logout"),
+        [&s](Request &r) { return mobileLogout(s, r); }, false);
     front.addRoute(QStringLiteral("POST"), QStringLiteral("/api/mobile/broadcasting/auth"),
                    [&s](Request &r) { return channelAuth(s, r); });
     // The realtime endpoint: upgrades are handed to the realtime server before routing; a plain
     // request gets a hint.
-    front.addRoute(QStringLiteral("GET"), QStringLiteral("/app/{}"), [](Request &) {
-        return Reply::error(426, QStringLiteral("WebSocket upgrade expected"));
-    }, false);
+    front.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/app/{}"),
+        [](Request &) { return Reply::error(426, QStringLiteral("WebSocket upgrade expected")); },
+        false);
 }
 
 } // namespace tamiro::devserver

@@ -61,19 +61,19 @@ QByteArray demoPng()
     QByteArray ihdr = be32(w) + be32(h);
     ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
     const QByteArray zlib = qCompress(raw, 9).mid(4); // qCompress prefixes the length
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", zlib)
-           + pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
 }
 
 QByteArray demoPdf()
 {
     const QByteArray stream = "BT /F1 24 Tf 72 720 Td (Tamiro demo: Q4 plan) Tj ET";
     QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
         "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+            "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -85,8 +85,8 @@ QByteArray demoPdf()
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype off : offsets)
         pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-           + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -99,31 +99,36 @@ struct Seeder {
 
     qint64 user(const QString &name, const QString &email)
     {
-        return s.db.insert(QStringLiteral("INSERT INTO users (name, email, created_at) VALUES (?, ?, ?)"),
-                           {name, email, isoNow()});
+        return s.db.insert(
+            QStringLiteral("INSERT INTO users (name, email, created_at) VALUES (?, ?, ?)"),
+            {name, email, isoNow()});
     }
 
-    qint64 tenant(const QString &code, const QString &name, const QList<QPair<qint64, QString>> &members)
+    qint64 tenant(const QString &code, const QString &name,
+                  const QList<QPair<qint64, QString>> &members)
     {
-        const qint64 id = s.db.insert(QStringLiteral("INSERT INTO tenants (code, name) VALUES (?, ?)"),
-                                      {code, name});
+        const qint64 id = s.db.insert(
+            QStringLiteral("INSERT INTO tenants (code, name) VALUES (?, ?)"), {code, name});
         int position = 0;
         for (const auto &m : members)
-            s.db.exec(QStringLiteral("INSERT INTO tenant_members (tenant_id, user_id, role, position) "
-                                     "VALUES (?, ?, ?, ?)"),
-                      {id, m.first, m.second, position++});
+            s.db.exec(
+                QStringLiteral("INSERT INTO tenant_members (tenant_id, user_id, role, position) "
+                               "VALUES (?, ?, ?, ?)"),
+                {id, m.first, m.second, position++});
         return id;
     }
 
-    RoomRef room(qint64 tenantId, const QString &type, const QString &name, const QString &description,
-                 const QList<qint64> &members, bool selfDm = false)
+    RoomRef room(qint64 tenantId, const QString &type, const QString &name,
+                 const QString &description, const QList<qint64> &members, bool selfDm = false)
     {
         const QString created = isoUtc(now.addDays(-30));
         const qint64 id = s.db.insert(
             QStringLiteral("INSERT INTO rooms (tenant_id, type, name, description, is_self_dm, "
                            "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {tenantId, type, name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
-             description.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(description),
+            {tenantId, type,
+             name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name),
+             description.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                   : QVariant(description),
              selfDm ? 1 : 0, members.value(0), created});
         bool first = true;
         for (qint64 m : members) {
@@ -137,29 +142,35 @@ struct Seeder {
 
     void role(const RoomRef &room, qint64 userId, const QString &role)
     {
-        s.db.exec(QStringLiteral("UPDATE room_members SET role = ? WHERE room_id = ? AND user_id = ?"),
-                  {role, room.id, userId});
+        s.db.exec(
+            QStringLiteral("UPDATE room_members SET role = ? WHERE room_id = ? AND user_id = ?"),
+            {role, room.id, userId});
     }
 
     // A message `minutesAgo` minutes before now.
     qint64 post(const RoomRef &room, qint64 userId, const QString &body, double minutesAgo,
                 std::optional<qint64> quoted = std::nullopt,
-                const QList<Service::NewAttachment> &files = {}, const QString &type = QStringLiteral("normal"))
+                const QList<Service::NewAttachment> &files = {},
+                const QString &type = QStringLiteral("normal"))
     {
-        const qint64 id = s.storeMessage(room, userId, type,
-                                         body.isEmpty() ? std::nullopt : std::optional<QString>(body),
-                                         quoted, files);
+        const qint64 id = s.storeMessage(
+            room, userId, type, body.isEmpty() ? std::nullopt : std::optional<QString>(body),
+            quoted, files);
         const QString at = isoUtc(now.addMSecs(qint64(-minutesAgo * 60000)));
-        s.db.exec(QStringLiteral("UPDATE messages SET created_at = ?, updated_at = ? WHERE id = ?"), {at, at, id});
-        s.db.exec(QStringLiteral("UPDATE attachments SET created_at = ? WHERE message_id = ?"), {at, id});
+        s.db.exec(QStringLiteral("UPDATE messages SET created_at = ?, updated_at = ? WHERE id = ?"),
+                  {at, at, id});
+        s.db.exec(QStringLiteral("UPDATE attachments SET created_at = ? WHERE message_id = ?"),
+                  {at, id});
         return id;
     }
 
     void react(qint64 messageId, qint64 userId, const QString &emoji)
     {
-        s.db.exec(QStringLiteral("INSERT OR IGNORE INTO reactions (message_id, user_id, emoji, created_at, seq) "
-                                 "VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reactions))"),
-                  {messageId, userId, emoji, isoNow()});
+        s.db.exec(
+            QStringLiteral(
+                "INSERT OR IGNORE INTO reactions (message_id, user_id, emoji, created_at, seq) "
+                "VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reactions))"),
+            {messageId, userId, emoji, isoNow()});
     }
 
     void pin(qint64 messageId, qint64 byUser, double minutesAgo)
@@ -172,23 +183,24 @@ struct Seeder {
     // others unread for `userId`.
     void readAllBut(const RoomRef &room, qint64 userId, int unread)
     {
-        QSqlQuery q = s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND user_id != ? "
-                                               "AND type = 'normal' ORDER BY id DESC LIMIT 1 OFFSET ?"),
-                                {room.id, userId, unread});
+        QSqlQuery q =
+            s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND user_id != ? "
+                                     "AND type = 'normal' ORDER BY id DESC LIMIT 1 OFFSET ?"),
+                      {room.id, userId, unread});
         const QVariant marker = q.next() ? q.value(0) : QVariant(0);
-        s.db.exec(QStringLiteral("UPDATE room_members SET last_read_message_id = ? WHERE room_id = ? AND user_id = ?"),
+        s.db.exec(QStringLiteral("UPDATE room_members SET last_read_message_id = ? WHERE room_id = "
+                                 "? AND user_id = ?"),
                   {marker, room.id, userId});
     }
 
-    template<typename T>
-    const T &pick(const QList<T> &list)
+    template <typename T> const T &pick(const QList<T> &list)
     {
         return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(rng)];
     }
 
     // `count` ordinary chat lines spread from `fromMinutes` to `toMinutes` ago.
-    void chatter(const RoomRef &room, const QList<qint64> &people, const QStringList &lines, int count,
-                 double fromMinutes, double toMinutes)
+    void chatter(const RoomRef &room, const QList<qint64> &people, const QStringList &lines,
+                 int count, double fromMinutes, double toMinutes)
     {
         for (int i = 0; i < count; ++i) {
             const double at = fromMinutes - (fromMinutes - toMinutes) * i / std::max(1, count - 1);
@@ -198,12 +210,14 @@ struct Seeder {
 
     void finishRoom(const RoomRef &room)
     {
-        s.db.exec(QStringLiteral("UPDATE rooms SET last_message_at = (SELECT MAX(created_at) FROM messages "
-                                 "WHERE room_id = rooms.id) WHERE id = ?"),
+        s.db.exec(QStringLiteral(
+                      "UPDATE rooms SET last_message_at = (SELECT MAX(created_at) FROM messages "
+                      "WHERE room_id = rooms.id) WHERE id = ?"),
                   {room.id});
-        s.db.exec(QStringLiteral("UPDATE room_members SET last_read_message_id = (SELECT MAX(id) FROM "
-                                 "messages WHERE room_id = ?) WHERE room_id = ?"),
-                  {room.id, room.id});
+        s.db.exec(
+            QStringLiteral("UPDATE room_members SET last_read_message_id = (SELECT MAX(id) FROM "
+                           "messages WHERE room_id = ?) WHERE room_id = ?"),
+            {room.id, room.id});
     }
 };
 
@@ -222,8 +236,10 @@ const QStringList kWorkLines = {
     QStringLiteral("~~金曜~~ 木曜に前倒しでお願いします。"),
     QStringLiteral("進捗: 8 割くらい終わりました。"),
     QStringLiteral("お疲れさまでした！"),
-    QStringLiteral("念のため手順を書いておきます。\n1. ブランチを切る\n2. テストを書く\n3. PR を出す"),
-    QStringLiteral("```\nSELECT id, name FROM rooms WHERE type = 'group';\n```\nこのクエリで確認できます。"),
+    QStringLiteral(
+        "念のため手順を書いておきます。\n1. ブランチを切る\n2. テストを書く\n3. PR を出す"),
+    QStringLiteral(
+        "```\nSELECT id, name FROM rooms WHERE type = 'group';\n```\nこのクエリで確認できます。"),
     QStringLiteral("> 仕様の確認が必要です\n\n確認しました、問題ありません。"),
     QStringLiteral("| 項目 | 状態 |\n|---|---|\n| API | 完了 |\n| 画面 | 作業中 |"),
 };
@@ -248,32 +264,48 @@ void seedDemo(Service &s)
     Seeder d{s};
 
     const qint64 hina = d.user(QStringLiteral("佐藤 陽菜"), QStringLiteral("hina.sato@example.jp"));
-    const qint64 hiroto = d.user(QStringLiteral("鈴木 大翔"), QStringLiteral("hiroto.suzuki@example.jp"));
-    const qint64 yui = d.user(QStringLiteral("高橋 結衣"), QStringLiteral("yui.takahashi@example.jp"));
+    const qint64 hiroto =
+        d.user(QStringLiteral("鈴木 大翔"), QStringLiteral("hiroto.suzuki@example.jp"));
+    const qint64 yui =
+        d.user(QStringLiteral("高橋 結衣"), QStringLiteral("yui.takahashi@example.jp"));
     const qint64 ren = d.user(QStringLiteral("田中 蓮"), QStringLiteral("ren.tanaka@example.jp"));
-    const qint64 sakura = d.user(QStringLiteral("伊藤 さくら"), QStringLiteral("sakura.ito@example.jp"));
-    const qint64 minato = d.user(QStringLiteral("渡辺 湊"), QStringLiteral("minato.watanabe@example.jp"));
-    const qint64 misaki = d.user(QStringLiteral("山本 美咲"), QStringLiteral("misaki.yamamoto@example.jp"));
-    const qint64 kenta = d.user(QStringLiteral("中村 健太"), QStringLiteral("kenta.nakamura@example.jp"));
-    const qint64 aoi = d.user(QStringLiteral("小林 葵"), QStringLiteral("aoi.kobayashi@example.jp"));
+    const qint64 sakura =
+        d.user(QStringLiteral("伊藤 さくら"), QStringLiteral("sakura.ito@example.jp"));
+    const qint64 minato =
+        d.user(QStringLiteral("渡辺 湊"), QStringLiteral("minato.watanabe@example.jp"));
+    const qint64 misaki =
+        d.user(QStringLiteral("山本 美咲"), QStringLiteral("misaki.yamamoto@example.jp"));
+    const qint64 kenta =
+        d.user(QStringLiteral("中村 健太"), QStringLiteral("kenta.nakamura@example.jp"));
+    const qint64 aoi =
+        d.user(QStringLiteral("小林 葵"), QStringLiteral("aoi.kobayashi@example.jp"));
     const qint64 sho = d.user(QStringLiteral("加藤 翔"), QStringLiteral("sho.kato@example.jp"));
     d.user(QStringLiteral("吉田 拓海"), QStringLiteral("takumi.yoshida@example.jp")); // no tenant
 
     const qint64 acme = d.tenant(QStringLiteral("acme"), QStringLiteral("株式会社アクメ"),
-                                 {{hina, QStringLiteral("owner")}, {hiroto, QStringLiteral("admin")},
-                                  {yui, QStringLiteral("member")}, {ren, QStringLiteral("member")},
-                                  {sakura, QStringLiteral("member")}, {minato, QStringLiteral("member")},
-                                  {misaki, QStringLiteral("member")}, {kenta, QStringLiteral("member")},
+                                 {{hina, QStringLiteral("owner")},
+                                  {hiroto, QStringLiteral("admin")},
+                                  {yui, QStringLiteral("member")},
+                                  {ren, QStringLiteral("member")},
+                                  {sakura, QStringLiteral("member")},
+                                  {minato, QStringLiteral("member")},
+                                  {misaki, QStringLiteral("member")},
+                                  {kenta, QStringLiteral("member")},
                                   {aoi, QStringLiteral("member")}});
     const qint64 sakuraCo = d.tenant(QStringLiteral("sakura"), QStringLiteral("さくら商事"),
-                                     {{hiroto, QStringLiteral("owner")}, {hina, QStringLiteral("member")},
-                                      {yui, QStringLiteral("member")}, {sho, QStringLiteral("admin")}});
+                                     {{hiroto, QStringLiteral("owner")},
+                                      {hina, QStringLiteral("member")},
+                                      {yui, QStringLiteral("member")},
+                                      {sho, QStringLiteral("admin")}});
 
-    s.db.exec(QStringLiteral("INSERT INTO link_preview_catalog (url, title, description, image, site_name) "
-                             "VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"),
-              {QStringLiteral("https://example.com/tamiro/release-notes"), QStringLiteral("タミロ 1.0 リリースノート"),
-               QStringLiteral("デスクトップ版の新機能と修正の一覧です。"), QVariant(QMetaType::fromType<QString>()),
-               QStringLiteral("example.com"), QStringLiteral("https://www.example.org/blog/qt6-coroutines"),
+    s.db.exec(QStringLiteral(
+                  "INSERT INTO link_preview_catalog (url, title, description, image, site_name) "
+                  "VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"),
+              {QStringLiteral("https://example.com/tamiro/release-notes"),
+               QStringLiteral("タミロ 1.0 リリースノート"),
+               QStringLiteral("デスクトップ版の新機能と修正の一覧です。"),
+               QVariant(QMetaType::fromType<QString>()), QStringLiteral("example.com"),
+               QStringLiteral("https://www.example.org/blog/qt6-coroutines"),
                QStringLiteral("Qt 6 とコルーチンで書く非同期処理"),
                QStringLiteral("QCoro を使って Qt のネットワーク処理を読みやすく書く方法。"),
                QVariant(QMetaType::fromType<QString>()), QStringLiteral("Example Tech Blog")});
@@ -284,30 +316,45 @@ void seedDemo(Service &s)
     RoomRef all = d.room(acme, QStringLiteral("group"), QStringLiteral("全社連絡"),
                          QStringLiteral("全社へのお知らせ用チャンネルです。"), everyone);
     d.role(all, hiroto, QStringLiteral("admin"));
-    d.post(all, hina, QStringLiteral("佐藤 陽菜 がグループを作成しました"), 43000, std::nullopt, {}, QStringLiteral("system"));
+    d.post(all, hina, QStringLiteral("佐藤 陽菜 がグループを作成しました"), 43000, std::nullopt, {},
+           QStringLiteral("system"));
     d.chatter(all, {hina, hiroto, misaki}, kWorkLines, 40, 42000, 300);
-    const qint64 notice = d.post(all, hina, QStringLiteral("@channel 年末年始の休業期間は 12/29〜1/3 です。"
-                                                           "緊急連絡は @u%1 までお願いします。").arg(hiroto), 240);
+    const qint64 notice = d.post(all, hina,
+                                 QStringLiteral("@channel 年末年始の休業期間は 12/29〜1/3 です。"
+                                                "緊急連絡は @u%1 までお願いします。")
+                                     .arg(hiroto),
+                                 240);
     d.pin(notice, hina, 230);
     d.react(notice, yui, QStringLiteral("👍"));
     d.react(notice, ren, QStringLiteral("👍"));
     d.react(notice, aoi, QStringLiteral("🙏"));
-    d.post(all, misaki, QStringLiteral("リリースノートを公開しました: https://example.com/tamiro/release-notes"), 120);
+    d.post(all, misaki,
+           QStringLiteral("リリースノートを公開しました: https://example.com/tamiro/release-notes"),
+           120);
     d.chatter(all, {hiroto, misaki, kenta}, kWorkLines, 6, 100, 20);
     d.finishRoom(all);
 
     // 開発チーム: the busiest room with everything the timeline can show.
-    RoomRef dev = d.room(acme, QStringLiteral("group"), QStringLiteral("開発チーム"),
-                         QStringLiteral("アプリ開発の相談・進捗共有"), {hina, hiroto, yui, ren, sakura});
+    RoomRef dev =
+        d.room(acme, QStringLiteral("group"), QStringLiteral("開発チーム"),
+               QStringLiteral("アプリ開発の相談・進捗共有"), {hina, hiroto, yui, ren, sakura});
     d.role(dev, yui, QStringLiteral("admin"));
-    d.post(dev, hina, QStringLiteral("佐藤 陽菜 がグループを作成しました"), 40000, std::nullopt, {}, QStringLiteral("system"));
+    d.post(dev, hina, QStringLiteral("佐藤 陽菜 がグループを作成しました"), 40000, std::nullopt, {},
+           QStringLiteral("system"));
     d.chatter(dev, {hina, hiroto, yui, ren, sakura}, kWorkLines, 100, 39000, 600);
-    const qint64 question = d.post(dev, ren, QStringLiteral("@u%1 ログイン画面のエラーメッセージ、文言はこれで大丈夫ですか？").arg(hina), 500);
+    const qint64 question = d.post(
+        dev, ren,
+        QStringLiteral("@u%1 ログイン画面のエラーメッセージ、文言はこれで大丈夫ですか？").arg(hina),
+        500);
     d.post(dev, hina, QStringLiteral("大丈夫です！ そのまま進めてください。"), 490, question);
     d.react(question, hina, QStringLiteral("👀"));
-    const qint64 design = d.post(dev, yui, QStringLiteral("設計メモです。**重要** な点だけまとめました。"), 400, std::nullopt,
-                                 {{QStringLiteral("設計メモ.txt"), QStringLiteral("text/plain"),
-                                   QStringLiteral("# 設計メモ\n\n- REST は /api/mobile/ 配下\n- リアルタイムは Pusher 互換\n").toUtf8()}});
+    const qint64 design =
+        d.post(dev, yui, QStringLiteral("設計メモです。**重要** な点だけまとめました。"), 400,
+               std::nullopt,
+               {{QStringLiteral("設計メモ.txt"), QStringLiteral("text/plain"),
+                 QStringLiteral(
+                     "# 設計メモ\n\n- REST は /api/mobile/ 配下\n- リアルタイムは Pusher 互換\n")
+                     .toUtf8()}});
     d.pin(design, yui, 390);
     d.post(dev, sakura, QStringLiteral("画面のモックです 🎨"), 380, std::nullopt,
            {{QStringLiteral("mock.png"), QStringLiteral("image/png"), demoPng()}});
@@ -315,42 +362,52 @@ void seedDemo(Service &s)
            {{QStringLiteral("Q4計画.pdf"), QStringLiteral("application/pdf"), demoPdf()}});
     d.post(dev, ren, QStringLiteral("参考記事: https://www.example.org/blog/qt6-coroutines"), 300);
     const qint64 pollMessage = d.post(dev, hina, QString(), 200);
-    const qint64 poll = s.db.insert(QStringLiteral("INSERT INTO polls (message_id, question, options, multiple) "
-                                                   "VALUES (?, ?, ?, 0)"),
-                                    {pollMessage, QStringLiteral("次回のリリース日はいつが良いですか？"),
-                                     QJsonDocument(QJsonArray{QStringLiteral("12/18 (金)"), QStringLiteral("12/22 (火)"),
-                                                              QStringLiteral("年明け")})
-                                         .toJson(QJsonDocument::Compact)});
+    const qint64 poll = s.db.insert(
+        QStringLiteral("INSERT INTO polls (message_id, question, options, multiple) "
+                       "VALUES (?, ?, ?, 0)"),
+        {pollMessage, QStringLiteral("次回のリリース日はいつが良いですか？"),
+         QJsonDocument(QJsonArray{QStringLiteral("12/18 (金)"), QStringLiteral("12/22 (火)"),
+                                  QStringLiteral("年明け")})
+             .toJson(QJsonDocument::Compact)});
     int seq = 0;
     for (const auto &[voter, option] : QList<QPair<qint64, int>>{{hiroto, 0}, {yui, 1}, {ren, 1}})
-        s.db.exec(QStringLiteral("INSERT INTO poll_votes (poll_id, user_id, option_index, seq) VALUES (?, ?, ?, ?)"),
-                  {poll, voter, option, ++seq});
+        s.db.exec(
+            QStringLiteral(
+                "INSERT INTO poll_votes (poll_id, user_id, option_index, seq) VALUES (?, ?, ?, ?)"),
+            {poll, voter, option, ++seq});
     // The webhook of 開発チーム with two bot posts among the chatter.
-    const qint64 bot = s.db.insert(QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"),
-                                   {QStringLiteral("Jenkins"), isoNow()});
-    s.db.insert(QStringLiteral("INSERT INTO webhooks (room_id, name, token, bot_user_id, created_by, created_at, "
-                               "last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {dev.id, QStringLiteral("Jenkins"), Service::randomToken(24), bot, yui,
-                 isoUtc(d.now.addDays(-10)), isoUtc(d.now.addSecs(-3600))});
+    const qint64 bot =
+        s.db.insert(QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"),
+                    {QStringLiteral("Jenkins"), isoNow()});
+    s.db.insert(
+        QStringLiteral(
+            "INSERT INTO webhooks (room_id, name, token, bot_user_id, created_by, created_at, "
+            "last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {dev.id, QStringLiteral("Jenkins"), Service::randomToken(24), bot, yui,
+         isoUtc(d.now.addDays(-10)), isoUtc(d.now.addSecs(-3600))});
     d.chatter(dev, {hiroto, yui, ren, sakura}, kWorkLines, 7, 180, 130);
     d.post(dev, bot, QStringLiteral("✅ ビルド #128 成功 (main)"), 120);
     d.chatter(dev, {hiroto, yui, ren, sakura}, kWorkLines, 4, 110, 70);
     d.post(dev, bot, QStringLiteral("❌ ビルド #129 失敗: テスト 2 件"), 60);
     d.chatter(dev, {hiroto, yui, ren, sakura}, kWorkLines, 3, 50, 5);
-    const qint64 mention = d.post(dev, yui, QStringLiteral("@u%1 リリース前の最終確認をお願いできますか？").arg(hina), 3);
+    const qint64 mention = d.post(
+        dev, yui, QStringLiteral("@u%1 リリース前の最終確認をお願いできますか？").arg(hina), 3);
     d.react(mention, ren, QStringLiteral("✅"));
     d.finishRoom(dev);
 
     // Tasks of 開発チーム: open (one overdue, one assigned) and done.
-    auto task = [&](const QString &title, qint64 creator, std::optional<qint64> assignee, double dueInHours,
-                    const QString &status) {
-        s.db.insert(QStringLiteral("INSERT INTO tasks (room_id, title, assignee_id, creator_id, due_at, status, "
-                                   "completed_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {dev.id, title, assignee ? QVariant(*assignee) : QVariant(QMetaType::fromType<qint64>()),
-                     creator, isoUtc(d.now.addSecs(qint64(dueInHours * 3600))), status,
-                     status == QLatin1String("done") ? QVariant(isoUtc(d.now.addDays(-1)))
-                                                     : QVariant(QMetaType::fromType<QString>()),
-                     isoUtc(d.now.addDays(-3))});
+    auto task = [&](const QString &title, qint64 creator, std::optional<qint64> assignee,
+                    double dueInHours, const QString &status) {
+        s.db.insert(
+            QStringLiteral(
+                "INSERT INTO tasks (room_id, title, assignee_id, creator_id, due_at, status, "
+                "completed_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {dev.id, title,
+             assignee ? QVariant(*assignee) : QVariant(QMetaType::fromType<qint64>()), creator,
+             isoUtc(d.now.addSecs(qint64(dueInHours * 3600))), status,
+             status == QLatin1String("done") ? QVariant(isoUtc(d.now.addDays(-1)))
+                                             : QVariant(QMetaType::fromType<QString>()),
+             isoUtc(d.now.addDays(-3))});
     };
     task(QStringLiteral("ログイン画面の文言修正"), hina, ren, -20, QStringLiteral("open"));
     task(QStringLiteral("通知設定画面のレビュー"), yui, hina, 30, QStringLiteral("open"));
@@ -358,14 +415,19 @@ void seedDemo(Service &s)
     task(QStringLiteral("検索 API の性能測定"), ren, sakura, -48, QStringLiteral("done"));
     task(QStringLiteral("アイコン差し替え"), sakura, sakura, -72, QStringLiteral("done"));
 
-
     // 雑談: muted by Hina, lots of chatter.
-    RoomRef chat = d.room(acme, QStringLiteral("group"), QStringLiteral("雑談"), QString(), everyone);
-    d.post(chat, sakura, QStringLiteral("伊藤 さくら がグループを作成しました"), 41000, std::nullopt, {}, QStringLiteral("system"));
+    RoomRef chat =
+        d.room(acme, QStringLiteral("group"), QStringLiteral("雑談"), QString(), everyone);
+    d.post(chat, sakura, QStringLiteral("伊藤 さくら がグループを作成しました"), 41000,
+           std::nullopt, {}, QStringLiteral("system"));
     d.chatter(chat, {sakura, minato, misaki, kenta, aoi, ren}, kChatLines, 80, 40000, 10);
     d.finishRoom(chat);
-    s.db.exec(QStringLiteral("UPDATE room_members SET role = 'owner' WHERE room_id = ? AND user_id = ?"), {chat.id, sakura});
-    s.db.exec(QStringLiteral("UPDATE room_members SET role = 'member' WHERE room_id = ? AND user_id = ?"), {chat.id, hina});
+    s.db.exec(
+        QStringLiteral("UPDATE room_members SET role = 'owner' WHERE room_id = ? AND user_id = ?"),
+        {chat.id, sakura});
+    s.db.exec(
+        QStringLiteral("UPDATE room_members SET role = 'member' WHERE room_id = ? AND user_id = ?"),
+        {chat.id, hina});
 
     // 営業企画: a small group where Hina is a plain member.
     RoomRef sales = d.room(acme, QStringLiteral("group"), QStringLiteral("営業企画"), QString(),
@@ -382,14 +444,16 @@ void seedDemo(Service &s)
     RoomRef dmYui = d.room(acme, QStringLiteral("direct"), QString(), QString(), {hina, yui});
     d.chatter(dmYui, {hina, yui}, kWorkLines, 12, 8000, 200);
     d.finishRoom(dmYui);
-    RoomRef trio = d.room(acme, QStringLiteral("group_dm"), QString(), QString(), {hina, ren, sakura});
+    RoomRef trio =
+        d.room(acme, QStringLiteral("group_dm"), QString(), QString(), {hina, ren, sakura});
     d.chatter(trio, {hina, ren, sakura}, kChatLines, 10, 3000, 90);
     d.finishRoom(trio);
     RoomRef memo = d.room(acme, QStringLiteral("direct"), QString(), QString(), {hina}, true);
     d.post(memo, hina, QStringLiteral("TODO:\n- [ ] 経費精算\n- [x] 週報"), 900);
     d.post(memo, hina, QStringLiteral("パスワードはここに書かないこと！"), 800);
     d.finishRoom(memo);
-    RoomRef dmRenSakura = d.room(acme, QStringLiteral("direct"), QString(), QString(), {ren, sakura});
+    RoomRef dmRenSakura =
+        d.room(acme, QStringLiteral("direct"), QString(), QString(), {ren, sakura});
     d.chatter(dmRenSakura, {ren, sakura}, kChatLines, 8, 2000, 100);
     d.finishRoom(dmRenSakura);
 
@@ -397,24 +461,31 @@ void seedDemo(Service &s)
     RoomRef sales2 = d.room(sakuraCo, QStringLiteral("group"), QStringLiteral("さくら営業部"),
                             QStringLiteral("営業部の連絡用"), {hiroto, hina, yui, sho});
     d.role(sales2, sho, QStringLiteral("admin"));
-    d.post(sales2, hiroto, QStringLiteral("鈴木 大翔 がグループを作成しました"), 30000, std::nullopt, {}, QStringLiteral("system"));
+    d.post(sales2, hiroto, QStringLiteral("鈴木 大翔 がグループを作成しました"), 30000,
+           std::nullopt, {}, QStringLiteral("system"));
     d.chatter(sales2, {hiroto, yui, sho}, kWorkLines, 40, 29000, 15);
     d.finishRoom(sales2);
     RoomRef dmSho = d.room(sakuraCo, QStringLiteral("direct"), QString(), QString(), {sho, hina});
     d.chatter(dmSho, {sho, hina}, kWorkLines, 6, 4000, 50);
     d.post(dmSho, sho, QStringLiteral("見積もりの件、ご確認お願いします。"), 8);
     d.finishRoom(dmSho);
-    RoomRef dmShoHiroto = d.room(sakuraCo, QStringLiteral("direct"), QString(), QString(), {hiroto, sho});
+    RoomRef dmShoHiroto =
+        d.room(sakuraCo, QStringLiteral("direct"), QString(), QString(), {hiroto, sho});
     d.chatter(dmShoHiroto, {hiroto, sho}, kWorkLines, 6, 3000, 40);
     d.finishRoom(dmShoHiroto);
 
     // Favourite, mute and unread state that make sense for the demo users.
-    s.db.exec(QStringLiteral("UPDATE room_members SET favorited_at = ? WHERE room_id = ? AND user_id = ?"),
+    s.db.exec(QStringLiteral(
+                  "UPDATE room_members SET favorited_at = ? WHERE room_id = ? AND user_id = ?"),
               {isoUtc(d.now.addDays(-5)), dev.id, hina});
-    s.db.exec(QStringLiteral("UPDATE room_members SET notify_level = 'none' WHERE room_id = ? AND user_id = ?"),
-              {chat.id, hina});
-    s.db.exec(QStringLiteral("UPDATE room_members SET notify_level = 'mention' WHERE room_id = ? AND user_id = ?"),
-              {all.id, ren});
+    s.db.exec(
+        QStringLiteral(
+            "UPDATE room_members SET notify_level = 'none' WHERE room_id = ? AND user_id = ?"),
+        {chat.id, hina});
+    s.db.exec(
+        QStringLiteral(
+            "UPDATE room_members SET notify_level = 'mention' WHERE room_id = ? AND user_id = ?"),
+        {all.id, ren});
     d.readAllBut(all, hina, 3);
     d.readAllBut(dev, hina, 5);
     d.readAllBut(chat, hina, 12);

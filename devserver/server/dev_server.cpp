@@ -52,55 +52,81 @@ DevServer::~DevServer()
 static void registerTestControl(HttpFront &front, Service &s, TestMode &testMode)
 {
     const QString prefix = QStringLiteral("/__test/");
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("reset"), [&testMode](Request &) {
-        testMode.reset();
-        return Reply::json({});
-    }, false);
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("path"), [&testMode](Request &r) {
-        const QJsonObject body = r.jsonBody();
-        const QString path = requireString(body, QStringLiteral("path"));
-        const QString method = optionalString(body, QStringLiteral("method")).value_or(QString());
-        if (const auto status = optionalInt(body, QStringLiteral("status")))
-            testMode.failPath(path, int(*status), method);
-        if (const auto delay = optionalInt(body, QStringLiteral("delay_ms")))
-            testMode.delayPath(path, std::chrono::milliseconds(*delay), method);
-        if (optionalBool(body, QStringLiteral("clear")).value_or(false))
-            testMode.clearPath(path);
-        return Reply::json({});
-    }, false);
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("drop-sockets"), [&testMode](Request &) {
-        testMode.dropAllWebSockets();
-        return Reply::json({});
-    }, false);
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("connection-established"),
-                   [&testMode](Request &r) {
-                       testMode.setSendConnectionEstablished(requireBool(r.jsonBody(), QStringLiteral("send")));
-                       return Reply::json({});
-                   }, false);
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("app-versions"), [&testMode](Request &r) {
-        testMode.setAppVersions(r.jsonBody());
-        return Reply::json({});
-    }, false);
-    front.addRoute(QStringLiteral("POST"), prefix + QStringLiteral("token"), [&s](Request &r) {
-        const QString email = requireString(r.jsonBody(), QStringLiteral("email"));
-        const qint64 id = s.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}).toLongLong();
-        if (!id)
-            throw HttpError(404, QStringLiteral("No such user"));
-        return Reply::json({{QStringLiteral("token"), s.issueToken(id)}, {QStringLiteral("user_id"), id}});
-    }, false);
-    front.addRoute(QStringLiteral("GET"), prefix + QStringLiteral("requests"), [&testMode](Request &r) {
-        QJsonArray out;
-        const QString path = r.queryValue(QStringLiteral("path"));
-        for (const auto &rec : testMode.requests()) {
-            if (!path.isEmpty() && rec.path != path)
-                continue;
-            out.append(QJsonObject{{QStringLiteral("method"), rec.method},
-                                   {QStringLiteral("path"), rec.path},
-                                   {QStringLiteral("query"), rec.query.toString(QUrl::FullyEncoded)},
-                                   {QStringLiteral("body"), QString::fromUtf8(rec.body)}});
-        }
-        return Reply::json({{QStringLiteral("requests"), out}});
-    }, false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("reset"),
+        [&testMode](Request &) {
+            testMode.reset();
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("path"),
+        [&testMode](Request &r) {
+            const QJsonObject body = r.jsonBody();
+            const QString path = requireString(body, QStringLiteral("path"));
+            const QString method =
+                optionalString(body, QStringLiteral("method")).value_or(QString());
+            if (const auto status = optionalInt(body, QStringLiteral("status")))
+                testMode.failPath(path, int(*status), method);
+            if (const auto delay = optionalInt(body, QStringLiteral("delay_ms")))
+                testMode.delayPath(path, std::chrono::milliseconds(*delay), method);
+            if (optionalBool(body, QStringLiteral("clear")).value_or(false))
+                testMode.clearPath(path);
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("drop-sockets"),
+        [&testMode](Request &) {
+            testMode.dropAllWebSockets();
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("connection-established"),
+        [&testMode](Request &r) {
+            testMode.setSendConnectionEstablished(
+                requireBool(r.jsonBody(), QStringLiteral("send")));
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("app-versions"),
+        [&testMode](Request &r) {
+            testMode.setAppVersions(r.jsonBody());
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("token"),
+        [&s](Request &r) {
+            const QString email = requireString(r.jsonBody(), QStringLiteral("email"));
+            const qint64 id =
+                s.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})
+                    .toLongLong();
+            if (!id)
+                throw HttpError(404, QStringLiteral("No such user"));
+            return Reply::json(
+                {{QStringLiteral("token"), s.issueToken(id)}, {QStringLiteral("user_id"), id}});
+        },
+        false);
+    front.addRoute(
+        QStringLiteral("GET"), prefix + QStringLiteral("requests"),
+        [&testMode](Request &r) {
+            QJsonArray out;
+            const QString path = r.queryValue(QStringLiteral("path"));
+            for (const auto &rec : testMode.requests()) {
+                if (!path.isEmpty() && rec.path != path)
+                    continue;
+                out.append(
+                    QJsonObject{{QStringLiteral("method"), rec.method},
+                                {QStringLiteral("path"), rec.path},
+                                {QStringLiteral("query"), rec.query.toString(QUrl::FullyEncoded)},
+                                {QStringLiteral("body"), QString::fromUtf8(rec.body)}});
+            }
+            return Reply::json({{QStringLiteral("requests"), out}});
+        },
+        false);
 }
 
 bool DevServer::start(const DevServerOptions &options)
@@ -110,11 +136,14 @@ bool DevServer::start(const DevServerOptions &options)
         return false;
     }
     d->options = options;
-    const QString appKey = options.appKey.isEmpty() ? QStringLiteral(TAMIRO_REALTIME_APP_KEY) : options.appKey;
-    const QByteArray secret = options.appSecret.isEmpty() ? QByteArray(kDefaultAppSecret) : options.appSecret;
+    const QString appKey =
+        options.appKey.isEmpty() ? QStringLiteral(TAMIRO_REALTIME_APP_KEY) : options.appKey;
+    const QByteArray secret =
+        options.appSecret.isEmpty() ? QByteArray(kDefaultAppSecret) : options.appSecret;
 
     if (!d->store.open(options.databasePath)) {
-        d->error = QStringLiteral("cannot open the database %1: %2").arg(options.databasePath, d->store.errorString());
+        d->error = QStringLiteral("cannot open the database %1: %2")
+                       .arg(options.databasePath, d->store.errorString());
         return false;
     }
 
@@ -145,7 +174,8 @@ bool DevServer::start(const DevServerOptions &options)
     d->front = std::make_unique<HttpFront>(d->testMode.get());
     d->front->setMaxRequestBytes(options.maxRequestBytes);
     Service *service = d->service.get();
-    d->front->setAuthenticator([service](const QByteArray &token) { return service->userForToken(token); });
+    d->front->setAuthenticator(
+        [service](const QByteArray &token) { return service->userForToken(token); });
     registerAuthRoutes(*d->front, *service);
     registerRoomRoutes(*d->front, *service);
     registerMessageRoutes(*d->front, *service);
@@ -156,7 +186,9 @@ bool DevServer::start(const DevServerOptions &options)
 
     d->port = d->front->listen(options.address, options.port);
     if (d->port == 0) {
-        d->error = QStringLiteral("cannot listen on %1:%2").arg(options.address.toString()).arg(options.port);
+        d->error = QStringLiteral("cannot listen on %1:%2")
+                       .arg(options.address.toString())
+                       .arg(options.port);
         return false;
     }
     QString host = options.address.toString();
@@ -169,11 +201,20 @@ bool DevServer::start(const DevServerOptions &options)
     return true;
 }
 
-QString DevServer::errorString() const { return d->error; }
+QString DevServer::errorString() const
+{
+    return d->error;
+}
 
-quint16 DevServer::port() const { return d->port; }
+quint16 DevServer::port() const
+{
+    return d->port;
+}
 
-QUrl DevServer::origin() const { return d->service ? d->service->origin : QUrl(); }
+QUrl DevServer::origin() const
+{
+    return d->service ? d->service->origin : QUrl();
+}
 
 PusherServer &DevServer::realtime()
 {
@@ -181,7 +222,10 @@ PusherServer &DevServer::realtime()
     return *d->realtime;
 }
 
-TestMode &DevServer::testMode() { return *d->testMode; }
+TestMode &DevServer::testMode()
+{
+    return *d->testMode;
+}
 
 QString DevServer::issueToken(const QString &email)
 {
@@ -193,7 +237,8 @@ qint64 DevServer::userId(const QString &email)
 {
     if (!d->service)
         return 0;
-    return d->service->db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ? COLLATE NOCASE"), {email})
+    return d->service->db
+        .scalar(QStringLiteral("SELECT id FROM users WHERE email = ? COLLATE NOCASE"), {email})
         .toLongLong();
 }
 

@@ -22,13 +22,13 @@ class TestMode;
 
 struct DevServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 0;                          // 0: an ephemeral port
+    quint16 port = 0; // 0: an ephemeral port
     QString databasePath = QStringLiteral(":memory:");
-    bool seedDemo = false;                     // fill an empty database with the demo tenants
-    QString appKey;                            // empty: the build's realtime app key
-    QByteArray appSecret;                      // empty: the devserver's default secret
-    QString oauthClientId;                     // empty: the build's OAuth client id
-    QString appIdentifier;                     // empty: the build's application identifier
+    bool seedDemo = false; // fill an empty database with the demo tenants
+    QString appKey;        // empty: the build's realtime app key
+    QByteArray appSecret;  // empty: the devserver's default secret
+    QString oauthClientId; // empty: the build's OAuth client id
+    QString appIdentifier; // empty: the build's application identifier
     // Limits: a larger request body or attachment is answered with 413.
     qint64 maxRequestBytes = 32 * 1024 * 1024;
     qint64 maxAttachmentBytes = 20 * 1024 * 1024;

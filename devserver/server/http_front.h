@@ -29,7 +29,10 @@ public:
     // must carry a valid bearer token (401 otherwise) and Request::userId is set.
     void addRoute(const QString &method, const QString &pattern, Handler handler,
                   bool authenticated = true);
-    void setAuthenticator(Authenticator authenticator) { m_authenticate = std::move(authenticator); }
+    void setAuthenticator(Authenticator authenticator)
+    {
+        m_authenticate = std::move(authenticator);
+    }
     void setMaxRequestBytes(qint64 bytes) { m_maxRequestBytes = bytes; }
     // Upgrades to "/app/<anything>" go to the realtime server (it answers a wrong key itself).
     void setWebSocketPrefix(const QString &prefix) { m_webSocketPrefix = prefix; }

@@ -119,7 +119,8 @@ std::optional<QString> optionalString(const QJsonObject &o, const QString &key, 
         throw fieldError(key, QStringLiteral("must be a string"));
     const QString s = v.toString();
     if (s.size() > maxLength)
-        throw fieldError(key, QStringLiteral("must not be longer than %1 characters").arg(maxLength));
+        throw fieldError(key,
+                         QStringLiteral("must not be longer than %1 characters").arg(maxLength));
     return s;
 }
 

@@ -35,21 +35,24 @@ Reply listMessages(Service &s, Request &r)
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
     qint64 limit = 50;
     if (r.hasQuery(QStringLiteral("limit")))
-        limit = std::clamp<qint64>(parseIntField(r.queryValue(QStringLiteral("limit")), QStringLiteral("limit")), 1, 100);
+        limit = std::clamp<qint64>(
+            parseIntField(r.queryValue(QStringLiteral("limit")), QStringLiteral("limit")), 1, 100);
     qint64 before = 0;
     if (r.hasQuery(QStringLiteral("before_id")))
-        before = parseIntField(r.queryValue(QStringLiteral("before_id")), QStringLiteral("before_id"));
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND (? <= 0 OR "
-                                           "id < ?) ORDER BY id DESC LIMIT ?"),
-                            {room.id, before, before, limit + 1});
+        before =
+            parseIntField(r.queryValue(QStringLiteral("before_id")), QStringLiteral("before_id"));
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND (? <= 0 OR "
+                                 "id < ?) ORDER BY id DESC LIMIT ?"),
+                  {room.id, before, before, limit + 1});
     QList<qint64> ids;
     while (q.next())
         ids.prepend(q.value(0).toLongLong());
     const bool hasMore = ids.size() > limit;
     if (hasMore)
         ids.removeFirst();
-    return Reply::json({{QStringLiteral("messages"), s.messagesJson(ids)},
-                        {QStringLiteral("has_more"), hasMore}});
+    return Reply::json(
+        {{QStringLiteral("messages"), s.messagesJson(ids)}, {QStringLiteral("has_more"), hasMore}});
 }
 
 Reply postMessage(Service &s, Request &r)
@@ -67,20 +70,25 @@ Reply postMessage(Service &s, Request &r)
             throw HttpError(400, QStringLiteral("Malformed multipart body"));
         static const QMimeDatabase mimeDb;
         for (const FormPart &part : *parts) {
-            if (part.isFile && (part.name == QLatin1String("attachments[]")
-                                || part.name == QLatin1String("attachments"))) {
+            if (part.isFile && (part.name == QLatin1String("attachments[]") ||
+                                part.name == QLatin1String("attachments"))) {
                 if (part.data.size() > s.config.maxAttachmentBytes)
                     throw HttpError(413, QStringLiteral("The file %1 is larger than %2 bytes.")
                                              .arg(cleanFileName(part.fileName))
                                              .arg(s.config.maxAttachmentBytes));
-                QString mime = QString::fromLatin1(part.contentType).section(QLatin1Char(';'), 0, 0).trimmed();
+                QString mime =
+                    QString::fromLatin1(part.contentType).section(QLatin1Char(';'), 0, 0).trimmed();
                 if (mime.isEmpty() || mime == QLatin1String("application/octet-stream"))
-                    mime = mimeDb.mimeTypeForFile(cleanFileName(part.fileName), QMimeDatabase::MatchExtension).name();
+                    mime = mimeDb
+                               .mimeTypeForFile(cleanFileName(part.fileName),
+                                                QMimeDatabase::MatchExtension)
+                               .name();
                 files.append({cleanFileName(part.fileName), mime.left(127), part.data});
             } else if (!part.isFile && part.name == QLatin1String("body")) {
                 body = QString::fromUtf8(part.data);
             } else if (!part.isFile && part.name == QLatin1String("quoted_message_id")) {
-                quoted = parseIntField(QString::fromUtf8(part.data), QStringLiteral("quoted_message_id"));
+                quoted = parseIntField(QString::fromUtf8(part.data),
+                                       QStringLiteral("quoted_message_id"));
             }
         }
     } else {
@@ -89,15 +97,19 @@ Reply postMessage(Service &s, Request &r)
         quoted = optionalInt(json, QStringLiteral("quoted_message_id"));
     }
     if (body && body->size() > kMaxBodyLength)
-        throw HttpError(422, QStringLiteral("The body must not be longer than %1 characters.").arg(kMaxBodyLength));
+        throw HttpError(
+            422,
+            QStringLiteral("The body must not be longer than %1 characters.").arg(kMaxBodyLength));
     if (body && body->trimmed().isEmpty())
         body.reset();
     if (!body && files.isEmpty())
         throw HttpError(422, QStringLiteral("A message needs a body or an attachment."));
     if (files.size() > s.config.maxAttachmentsPerMessage)
-        throw HttpError(422, QStringLiteral("At most %1 attachments per message.").arg(s.config.maxAttachmentsPerMessage));
-    if (quoted && !s.db.exists(QStringLiteral("SELECT 1 FROM messages WHERE id = ? AND room_id = ?"),
-                               {*quoted, room.id}))
+        throw HttpError(422, QStringLiteral("At most %1 attachments per message.")
+                                 .arg(s.config.maxAttachmentsPerMessage));
+    if (quoted &&
+        !s.db.exists(QStringLiteral("SELECT 1 FROM messages WHERE id = ? AND room_id = ?"),
+                     {*quoted, room.id}))
         throw HttpError(422, QStringLiteral("The quoted message is not in this room."));
 
     Store::Transaction tx(s.db);
@@ -120,9 +132,10 @@ MessageRow loadMessage(Service &s, Request &r, int index)
     const qint64 id = r.idParam(index);
     MessageRow row;
     row.room = s.requireMessageRoom(t, id, r.userId);
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT m.user_id, m.type, u.is_bot FROM messages m JOIN "
-                                           "users u ON u.id = m.user_id WHERE m.id = ?"),
-                            {id});
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT m.user_id, m.type, u.is_bot FROM messages m JOIN "
+                                 "users u ON u.id = m.user_id WHERE m.id = ?"),
+                  {id});
     q.next();
     row.authorId = q.value(0).toLongLong();
     row.type = q.value(1).toString();
@@ -141,8 +154,9 @@ Reply editMessage(Service &s, Request &r)
         throw HttpError(422, QStringLiteral("The body field is required."));
     Store::Transaction tx(s.db);
     const QString now = isoNow();
-    s.db.exec(QStringLiteral("UPDATE messages SET body = ?, edited_at = ?, updated_at = ? WHERE id = ?"),
-              {body, now, now, id});
+    s.db.exec(
+        QStringLiteral("UPDATE messages SET body = ?, edited_at = ?, updated_at = ? WHERE id = ?"),
+        {body, now, now, id});
     s.db.exec(QStringLiteral("DELETE FROM mentions WHERE message_id = ?"), {id});
     const QList<qint64> members = s.roomMemberIds(m.room.id);
     static const QRegularExpression token(QStringLiteral("@u(\\d+)"));
@@ -159,7 +173,8 @@ Reply editMessage(Service &s, Request &r)
         }
     }
     for (qint64 uid : mentioned)
-        s.db.exec(QStringLiteral("INSERT INTO mentions (message_id, user_id) VALUES (?, ?)"), {id, uid});
+        s.db.exec(QStringLiteral("INSERT INTO mentions (message_id, user_id) VALUES (?, ?)"),
+                  {id, uid});
     tx.commit();
     const QJsonObject json = s.messageJson(id);
     s.broadcast(Service::roomChannel(m.room.id), QStringLiteral("message.updated"),
@@ -171,7 +186,8 @@ Reply deleteMessage(Service &s, Request &r)
 {
     const MessageRow m = loadMessage(s, r, 1);
     const qint64 id = r.idParam(1);
-    const bool manager = m.room.role == QLatin1String("owner") || m.room.role == QLatin1String("admin");
+    const bool manager =
+        m.room.role == QLatin1String("owner") || m.room.role == QLatin1String("admin");
     // Bot posts (webhooks) may be cleaned up by the room's managers.
     if (m.authorId != r.userId && !(m.authorIsBot && manager))
         throw HttpError(403, QStringLiteral("You may not delete this message."));
@@ -191,11 +207,15 @@ Reply togglePin(Service &s, Request &r)
 {
     const MessageRow m = loadMessage(s, r, 1);
     const qint64 id = r.idParam(1);
-    const bool pinned = !s.db.scalar(QStringLiteral("SELECT pinned_at FROM messages WHERE id = ?"), {id}).isNull();
-    QJsonObject event{{QStringLiteral("message_id"), id}, {QStringLiteral("chat_room_id"), m.room.id}};
+    const bool pinned =
+        !s.db.scalar(QStringLiteral("SELECT pinned_at FROM messages WHERE id = ?"), {id}).isNull();
+    QJsonObject event{{QStringLiteral("message_id"), id},
+                      {QStringLiteral("chat_room_id"), m.room.id}};
     QJsonObject answer{{QStringLiteral("message_id"), id}};
     if (pinned) {
-        s.db.exec(QStringLiteral("UPDATE messages SET pinned_at = NULL, pinned_by = NULL WHERE id = ?"), {id});
+        s.db.exec(
+            QStringLiteral("UPDATE messages SET pinned_at = NULL, pinned_by = NULL WHERE id = ?"),
+            {id});
         // Without "pinned_at" the event unpins.
         answer.insert(QStringLiteral("pinned_at"), QJsonValue::Null);
         answer.insert(QStringLiteral("pinned_by"), QJsonValue::Null);
@@ -220,21 +240,27 @@ Reply toggleReaction(Service &s, Request &r)
     if (emoji.isEmpty())
         throw HttpError(422, QStringLiteral("The emoji field is required."));
     Store::Transaction tx(s.db);
-    if (s.db.exists(QStringLiteral("SELECT 1 FROM reactions WHERE message_id = ? AND user_id = ? AND emoji = ?"),
-                    {id, r.userId, emoji})) {
-        s.db.exec(QStringLiteral("DELETE FROM reactions WHERE message_id = ? AND user_id = ? AND emoji = ?"),
+    if (s.db.exists(
+            QStringLiteral(
+                "SELECT 1 FROM reactions WHERE message_id = ? AND user_id = ? AND emoji = ?"),
+            {id, r.userId, emoji})) {
+        s.db.exec(QStringLiteral(
+                      "DELETE FROM reactions WHERE message_id = ? AND user_id = ? AND emoji = ?"),
                   {id, r.userId, emoji});
     } else {
-        s.db.exec(QStringLiteral("INSERT INTO reactions (message_id, user_id, emoji, created_at, seq) "
-                                 "VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reactions))"),
+        s.db.exec(QStringLiteral(
+                      "INSERT INTO reactions (message_id, user_id, emoji, created_at, seq) "
+                      "VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reactions))"),
                   {id, r.userId, emoji, isoNow()});
     }
     tx.commit();
     const QJsonArray reactions = s.reactionsJson(id);
     s.broadcast(Service::roomChannel(m.room.id), QStringLiteral("reaction.toggled"),
-                {{QStringLiteral("message_id"), id}, {QStringLiteral("chat_room_id"), m.room.id},
+                {{QStringLiteral("message_id"), id},
+                 {QStringLiteral("chat_room_id"), m.room.id},
                  {QStringLiteral("reactions"), reactions}});
-    return Reply::json({{QStringLiteral("message_id"), id}, {QStringLiteral("reactions"), reactions}});
+    return Reply::json(
+        {{QStringLiteral("message_id"), id}, {QStringLiteral("reactions"), reactions}});
 }
 
 Reply getAttachment(Service &s, Request &r)
@@ -248,7 +274,8 @@ Reply getAttachment(Service &s, Request &r)
     s.requireMessageRoom(t, q.value(0).toLongLong(), r.userId);
     Reply reply = Reply::bytes(q.value(3).toByteArray(), q.value(2).toString().toLatin1());
     reply.headers.emplaceBack("Content-Disposition",
-                          "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(q.value(1).toString()));
+                              "inline; filename*=UTF-8''" +
+                                  QUrl::toPercentEncoding(q.value(1).toString()));
     reply.headers.emplaceBack("X-Content-Type-Options", "nosniff");
     return reply;
 }
@@ -257,11 +284,13 @@ Reply deleteAttachment(Service &s, Request &r)
 {
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const qint64 id = r.idParam(1);
-    const QVariant messageId = s.db.scalar(QStringLiteral("SELECT message_id FROM attachments WHERE id = ?"), {id});
+    const QVariant messageId =
+        s.db.scalar(QStringLiteral("SELECT message_id FROM attachments WHERE id = ?"), {id});
     if (!messageId.isValid())
         throw HttpError(404, QStringLiteral("Attachment not found"));
     const RoomRef room = s.requireMessageRoom(t, messageId.toLongLong(), r.userId);
-    if (s.db.scalar(QStringLiteral("SELECT user_id FROM messages WHERE id = ?"), {messageId}).toLongLong() != r.userId)
+    if (s.db.scalar(QStringLiteral("SELECT user_id FROM messages WHERE id = ?"), {messageId})
+            .toLongLong() != r.userId)
         throw HttpError(403, QStringLiteral("Only the author may delete this attachment."));
     s.db.exec(QStringLiteral("DELETE FROM attachments WHERE id = ?"), {id});
     s.broadcast(Service::roomChannel(room.id), QStringLiteral("message.updated"),
@@ -283,7 +312,9 @@ Reply createPoll(Service &s, Request &r)
     QJsonArray options;
     for (const QJsonValue &v : optionsValue.toArray()) {
         if (!v.isString() || v.toString().trimmed().isEmpty() || v.toString().size() > 100)
-            throw HttpError(422, QStringLiteral("Every option must be a non-empty text of at most 100 characters."));
+            throw HttpError(
+                422,
+                QStringLiteral("Every option must be a non-empty text of at most 100 characters."));
         options.append(v.toString().trimmed());
     }
     if (options.size() < 2 || options.size() > 10)
@@ -297,12 +328,13 @@ Reply createPoll(Service &s, Request &r)
         closesAt = isoUtc(when);
     }
     Store::Transaction tx(s.db);
-    const qint64 messageId = s.storeMessage(room, r.userId, QStringLiteral("normal"), std::nullopt,
-                                            std::nullopt, {});
-    s.db.insert(QStringLiteral("INSERT INTO polls (message_id, question, options, multiple, closes_at) "
-                               "VALUES (?, ?, ?, ?, ?)"),
-                {messageId, question, QJsonDocument(options).toJson(QJsonDocument::Compact),
-                 multiple ? 1 : 0, closesAt});
+    const qint64 messageId =
+        s.storeMessage(room, r.userId, QStringLiteral("normal"), std::nullopt, std::nullopt, {});
+    s.db.insert(
+        QStringLiteral("INSERT INTO polls (message_id, question, options, multiple, closes_at) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {messageId, question, QJsonDocument(options).toJson(QJsonDocument::Compact),
+         multiple ? 1 : 0, closesAt});
     tx.commit();
     s.announceNewMessage(room, messageId);
     return Reply::json({{QStringLiteral("message"), s.messageJson(messageId)}}, 201);
@@ -312,8 +344,9 @@ Reply vote(Service &s, Request &r)
 {
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const qint64 pollId = r.idParam(1);
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT message_id, options, multiple, closes_at FROM polls WHERE id = ?"),
-                            {pollId});
+    QSqlQuery q = s.db.exec(
+        QStringLiteral("SELECT message_id, options, multiple, closes_at FROM polls WHERE id = ?"),
+        {pollId});
     if (!q.next())
         throw HttpError(404, QStringLiteral("Poll not found"));
     const qint64 messageId = q.value(0).toLongLong();
@@ -321,33 +354,38 @@ Reply vote(Service &s, Request &r)
     const int optionCount = int(QJsonDocument::fromJson(q.value(1).toByteArray()).array().size());
     const bool multiple = q.value(2).toBool();
     const QString closesAt = q.value(3).toString();
-    if (!closesAt.isEmpty()
-        && QDateTime::fromString(closesAt, Qt::ISODateWithMs) <= QDateTime::currentDateTimeUtc())
+    if (!closesAt.isEmpty() &&
+        QDateTime::fromString(closesAt, Qt::ISODateWithMs) <= QDateTime::currentDateTimeUtc())
         throw HttpError(422, QStringLiteral("この投票は締め切られています"));
     const qint64 index = requireInt(r.jsonBody(), QStringLiteral("option_index"));
     if (index < 0 || index >= optionCount)
         throw HttpError(422, QStringLiteral("The option_index is out of range."));
 
     Store::Transaction tx(s.db);
-    const bool had = s.db.exists(QStringLiteral("SELECT 1 FROM poll_votes WHERE poll_id = ? AND user_id = ? "
-                                                "AND option_index = ?"),
-                                 {pollId, r.userId, index});
+    const bool had =
+        s.db.exists(QStringLiteral("SELECT 1 FROM poll_votes WHERE poll_id = ? AND user_id = ? "
+                                   "AND option_index = ?"),
+                    {pollId, r.userId, index});
     // Voting for a chosen option again takes the vote back; a single-choice poll moves the vote.
     if (had) {
-        s.db.exec(QStringLiteral("DELETE FROM poll_votes WHERE poll_id = ? AND user_id = ? AND option_index = ?"),
-                  {pollId, r.userId, index});
+        s.db.exec(
+            QStringLiteral(
+                "DELETE FROM poll_votes WHERE poll_id = ? AND user_id = ? AND option_index = ?"),
+            {pollId, r.userId, index});
     } else {
         if (!multiple)
             s.db.exec(QStringLiteral("DELETE FROM poll_votes WHERE poll_id = ? AND user_id = ?"),
                       {pollId, r.userId});
-        s.db.exec(QStringLiteral("INSERT INTO poll_votes (poll_id, user_id, option_index, seq) VALUES "
-                                 "(?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM poll_votes))"),
-                  {pollId, r.userId, index});
+        s.db.exec(
+            QStringLiteral("INSERT INTO poll_votes (poll_id, user_id, option_index, seq) VALUES "
+                           "(?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM poll_votes))"),
+            {pollId, r.userId, index});
     }
     tx.commit();
     const QJsonArray tally = s.pollTallyJson(pollId, optionCount);
     s.broadcast(Service::roomChannel(room.id), QStringLiteral("poll.voted"),
-                {{QStringLiteral("message_id"), messageId}, {QStringLiteral("poll_id"), pollId},
+                {{QStringLiteral("message_id"), messageId},
+                 {QStringLiteral("poll_id"), pollId},
                  {QStringLiteral("tally"), tally}});
     return Reply::json({{QStringLiteral("poll_id"), pollId}, {QStringLiteral("tally"), tally}});
 }
@@ -356,9 +394,10 @@ Reply pinned(Service &s, Request &r)
 {
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND pinned_at IS NOT "
-                                           "NULL ORDER BY pinned_at DESC, id DESC"),
-                            {room.id});
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT id FROM messages WHERE room_id = ? AND pinned_at IS NOT "
+                                 "NULL ORDER BY pinned_at DESC, id DESC"),
+                  {room.id});
     QList<qint64> ids;
     while (q.next())
         ids.append(q.value(0).toLongLong());
@@ -369,9 +408,10 @@ Reply files(Service &s, Request &r)
 {
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT a.id FROM attachments a JOIN messages m ON m.id = "
-                                           "a.message_id WHERE m.room_id = ? ORDER BY a.id DESC"),
-                            {room.id});
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT a.id FROM attachments a JOIN messages m ON m.id = "
+                                 "a.message_id WHERE m.room_id = ? ORDER BY a.id DESC"),
+                  {room.id});
     QJsonArray out;
     while (q.next())
         out.append(s.attachmentJson(q.value(0).toLongLong()));
@@ -388,9 +428,10 @@ Reply search(Service &s, Request &r)
     q.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     q.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     QSqlQuery rows = s.db.exec(
-        QStringLiteral("SELECT m.id, r.id, r.name, r.type FROM messages m JOIN rooms r ON r.id = m.room_id "
-                       "JOIN room_members rm ON rm.room_id = r.id AND rm.user_id = ? WHERE r.tenant_id = ? "
-                       "AND m.type = 'normal' AND m.body LIKE ? ESCAPE '\\' ORDER BY m.id DESC LIMIT 50"),
+        QStringLiteral(
+            "SELECT m.id, r.id, r.name, r.type FROM messages m JOIN rooms r ON r.id = m.room_id "
+            "JOIN room_members rm ON rm.room_id = r.id AND rm.user_id = ? WHERE r.tenant_id = ? "
+            "AND m.type = 'normal' AND m.body LIKE ? ESCAPE '\\' ORDER BY m.id DESC LIMIT 50"),
         {r.userId, t.id, QLatin1Char('%') + q + QLatin1Char('%')});
     QJsonArray out;
     while (rows.next()) {
@@ -410,7 +451,8 @@ void registerMessageRoutes(HttpFront &f, Service &s)
 {
     const QString base = QStringLiteral("/api/mobile/{}");
     auto add = [&](const char *method, const QString &path, Reply (*fn)(Service &, Request &)) {
-        f.addRoute(QString::fromLatin1(method), base + path, [&s, fn](Request &r) { return fn(s, r); });
+        f.addRoute(QString::fromLatin1(method), base + path,
+                   [&s, fn](Request &r) { return fn(s, r); });
     };
     add("GET", QStringLiteral("/rooms/{}/messages"), listMessages);
     add("POST", QStringLiteral("/rooms/{}/messages"), postMessage);

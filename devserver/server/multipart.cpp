@@ -42,7 +42,8 @@ std::optional<QString> dispositionParam(const QByteArray &header, const QByteArr
             // RFC 5987: charset'lang'percent-encoded
             const QByteArray v = item.mid(extended.size());
             const int tick = v.indexOf('\'', v.indexOf('\'') + 1);
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(tick >= 0 ? v.mid(tick + 1) : v));
+            return QString::fromUtf8(
+                QByteArray::fromPercentEncoding(tick >= 0 ? v.mid(tick + 1) : v));
         }
         if (item.toLower().startsWith(key + "=")) {
             QByteArray v = item.mid(key.size() + 1).trimmed();

@@ -20,6 +20,7 @@ struct FormPart {
 
 // The parts of `body`, or nullopt when the content type has no boundary or the body is not
 // well-formed.
-std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+std::optional<QList<FormPart>> parseMultipart(const QByteArray &contentType,
+                                              const QByteArray &body);
 
 } // namespace tamiro::devserver

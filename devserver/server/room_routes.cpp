@@ -39,8 +39,9 @@ QString userName(Service &s, qint64 userId)
 
 bool isTenantMember(Service &s, qint64 tenantId, qint64 userId)
 {
-    return s.db.exists(QStringLiteral("SELECT 1 FROM tenant_members WHERE tenant_id = ? AND user_id = ?"),
-                       {tenantId, userId});
+    return s.db.exists(
+        QStringLiteral("SELECT 1 FROM tenant_members WHERE tenant_id = ? AND user_id = ?"),
+        {tenantId, userId});
 }
 
 void addRoomMember(Service &s, qint64 roomId, qint64 userId, const QString &role)
@@ -61,10 +62,11 @@ QJsonArray roomList(Service &s, const TenantRef &t, qint64 userId, const QString
                     const QString &order)
 {
     QJsonArray out;
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT r.id FROM rooms r JOIN room_members rm ON "
-                                           "rm.room_id = r.id AND rm.user_id = ? WHERE r.tenant_id = ? AND ")
-                                + where + QStringLiteral(" ORDER BY ") + order,
-                            {userId, t.id});
+    QSqlQuery q = s.db.exec(
+        QStringLiteral("SELECT r.id FROM rooms r JOIN room_members rm ON "
+                       "rm.room_id = r.id AND rm.user_id = ? WHERE r.tenant_id = ? AND ") +
+            where + QStringLiteral(" ORDER BY ") + order,
+        {userId, t.id});
     while (q.next())
         out.append(s.roomJson(q.value(0).toLongLong(), userId));
     return out;
@@ -89,16 +91,17 @@ Reply createGroup(Service &s, Request &r)
         QStringLiteral("INSERT INTO rooms (tenant_id, type, name, description, created_by, "
                        "created_at) VALUES (?, 'group', ?, ?, ?, ?)"),
         {t.id, name,
-         description && !description->trimmed().isEmpty() ? QVariant(description->trimmed())
-                                                          : QVariant(QMetaType::fromType<QString>()),
+         description && !description->trimmed().isEmpty()
+             ? QVariant(description->trimmed())
+             : QVariant(QMetaType::fromType<QString>()),
          r.userId, now});
     addRoomMember(s, roomId, r.userId, QStringLiteral("owner"));
     for (qint64 id : QSet<qint64>(members.begin(), members.end()))
         if (id != r.userId)
             addRoomMember(s, roomId, id, QStringLiteral("member"));
     RoomRef room{roomId, t.id, QStringLiteral("group"), name, {}, false, QStringLiteral("owner")};
-    const qint64 line = systemLine(s, room, r.userId,
-                                   userName(s, r.userId) + QStringLiteral(" がグループを作成しました"));
+    const qint64 line = systemLine(
+        s, room, r.userId, userName(s, r.userId) + QStringLiteral(" がグループを作成しました"));
     tx.commit();
     s.announceNewMessage(room, line);
     return Reply::json({{QStringLiteral("room"), s.roomJson(roomId, r.userId)}}, 201);
@@ -115,12 +118,13 @@ Reply roomDetail(Service &s, Request &r)
                                            "? AND user_id = ?"),
                             {room.id, r.userId});
     q.next();
-    const QJsonObject membership{{QStringLiteral("role"), q.value(0).toString()},
-                                 {QStringLiteral("notify_level"), Service::nullable(q.value(1))},
-                                 {QStringLiteral("favorited_at"), Service::nullable(q.value(2))},
-                                 {QStringLiteral("last_read_message_id"), Service::nullable(q.value(3))}};
-    return Reply::json({{QStringLiteral("room"), roomObject},
-                        {QStringLiteral("current_membership"), membership}});
+    const QJsonObject membership{
+        {QStringLiteral("role"), q.value(0).toString()},
+        {QStringLiteral("notify_level"), Service::nullable(q.value(1))},
+        {QStringLiteral("favorited_at"), Service::nullable(q.value(2))},
+        {QStringLiteral("last_read_message_id"), Service::nullable(q.value(3))}};
+    return Reply::json(
+        {{QStringLiteral("room"), roomObject}, {QStringLiteral("current_membership"), membership}});
 }
 
 Reply updateRoom(Service &s, Request &r)
@@ -136,12 +140,15 @@ Reply updateRoom(Service &s, Request &r)
         throw HttpError(422, QStringLiteral("The name field is required."));
     const QString description =
         optionalString(body, QStringLiteral("description"), 1000).value_or(QString()).trimmed();
-    s.db.exec(QStringLiteral("UPDATE rooms SET name = ?, description = ? WHERE id = ?"),
-              {name, description.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(description),
-               room.id});
+    s.db.exec(
+        QStringLiteral("UPDATE rooms SET name = ?, description = ? WHERE id = ?"),
+        {name,
+         description.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(description),
+         room.id});
     const QJsonObject json = s.roomJson(room.id, r.userId);
     s.broadcast(Service::roomChannel(room.id), QStringLiteral("room.updated"),
-                {{QStringLiteral("room_id"), room.id}, {QStringLiteral("name"), name},
+                {{QStringLiteral("room_id"), room.id},
+                 {QStringLiteral("name"), name},
                  {QStringLiteral("description"), json.value(QStringLiteral("description"))}});
     return Reply::json({{QStringLiteral("room"), json}});
 }
@@ -171,11 +178,13 @@ Reply reorder(Service &s, Request &r)
     Store::Transaction tx(s.db);
     int position = 1;
     for (qint64 id : ids) {
-        if (!s.db.exists(QStringLiteral("SELECT 1 FROM rooms r JOIN room_members rm ON rm.room_id = "
-                                        "r.id WHERE r.id = ? AND r.tenant_id = ? AND rm.user_id = ?"),
-                         {id, t.id, r.userId}))
+        if (!s.db.exists(
+                QStringLiteral("SELECT 1 FROM rooms r JOIN room_members rm ON rm.room_id = "
+                               "r.id WHERE r.id = ? AND r.tenant_id = ? AND rm.user_id = ?"),
+                {id, t.id, r.userId}))
             throw HttpError(422, QStringLiteral("Room %1 is not one of your rooms.").arg(id));
-        s.db.exec(QStringLiteral("UPDATE room_members SET sort_order = ? WHERE room_id = ? AND user_id = ?"),
+        s.db.exec(QStringLiteral(
+                      "UPDATE room_members SET sort_order = ? WHERE room_id = ? AND user_id = ?"),
                   {position++, id, r.userId});
     }
     tx.commit();
@@ -187,9 +196,11 @@ Reply notifyLevel(Service &s, Request &r)
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
     const QString level = requireString(r.jsonBody(), QStringLiteral("notify_level"), 16);
-    if (level != QLatin1String("all") && level != QLatin1String("mention") && level != QLatin1String("none"))
+    if (level != QLatin1String("all") && level != QLatin1String("mention") &&
+        level != QLatin1String("none"))
         throw HttpError(422, QStringLiteral("The notify_level must be all, mention or none."));
-    s.db.exec(QStringLiteral("UPDATE room_members SET notify_level = ? WHERE room_id = ? AND user_id = ?"),
+    s.db.exec(QStringLiteral(
+                  "UPDATE room_members SET notify_level = ? WHERE room_id = ? AND user_id = ?"),
               {level, room.id, r.userId});
     return Reply::json({{QStringLiteral("notify_level"), level}});
 }
@@ -201,8 +212,10 @@ Reply favorite(Service &s, Request &r)
     const QVariant current = s.db.scalar(
         QStringLiteral("SELECT favorited_at FROM room_members WHERE room_id = ? AND user_id = ?"),
         {room.id, r.userId});
-    const QVariant next = current.isNull() ? QVariant(isoNow()) : QVariant(QMetaType::fromType<QString>());
-    s.db.exec(QStringLiteral("UPDATE room_members SET favorited_at = ? WHERE room_id = ? AND user_id = ?"),
+    const QVariant next =
+        current.isNull() ? QVariant(isoNow()) : QVariant(QMetaType::fromType<QString>());
+    s.db.exec(QStringLiteral(
+                  "UPDATE room_members SET favorited_at = ? WHERE room_id = ? AND user_id = ?"),
               {next, room.id, r.userId});
     return Reply::json({{QStringLiteral("favorited_at"), Service::nullable(next)}});
 }
@@ -213,19 +226,22 @@ Reply markRead(Service &s, Request &r)
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
     const qint64 requested = requireInt(r.jsonBody(), QStringLiteral("last_read_message_id"));
     const qint64 newest =
-        s.db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM messages WHERE room_id = ?"), {room.id})
+        s.db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM messages WHERE room_id = ?"),
+                    {room.id})
             .toLongLong();
     const qint64 current =
-        s.db.scalar(QStringLiteral("SELECT COALESCE(last_read_message_id, 0) FROM room_members WHERE "
-                                   "room_id = ? AND user_id = ?"),
-                    {room.id, r.userId})
+        s.db.scalar(
+                QStringLiteral("SELECT COALESCE(last_read_message_id, 0) FROM room_members WHERE "
+                               "room_id = ? AND user_id = ?"),
+                {room.id, r.userId})
             .toLongLong();
     // The marker only moves forward and never past the newest message.
     const qint64 marker = std::max(current, std::min(requested, newest));
     if (marker != current) {
-        s.db.exec(QStringLiteral("UPDATE room_members SET last_read_message_id = ? WHERE room_id = ? "
-                                 "AND user_id = ?"),
-                  {marker, room.id, r.userId});
+        s.db.exec(
+            QStringLiteral("UPDATE room_members SET last_read_message_id = ? WHERE room_id = ? "
+                           "AND user_id = ?"),
+            {marker, room.id, r.userId});
         s.announceUnread(t.id, room.id, {r.userId});
     }
     return Reply::json({{QStringLiteral("last_read_message_id"), marker},
@@ -237,14 +253,16 @@ Reply receipts(Service &s, Request &r)
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
     QJsonArray out;
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT rm.user_id, rm.last_read_message_id, u.name FROM "
-                                           "room_members rm JOIN users u ON u.id = rm.user_id WHERE "
-                                           "rm.room_id = ? ORDER BY rm.user_id"),
-                            {room.id});
+    QSqlQuery q =
+        s.db.exec(QStringLiteral("SELECT rm.user_id, rm.last_read_message_id, u.name FROM "
+                                 "room_members rm JOIN users u ON u.id = rm.user_id WHERE "
+                                 "rm.room_id = ? ORDER BY rm.user_id"),
+                  {room.id});
     while (q.next())
-        out.append(QJsonObject{{QStringLiteral("user_id"), q.value(0).toLongLong()},
-                               {QStringLiteral("last_read_message_id"), Service::nullable(q.value(1))},
-                               {QStringLiteral("name"), q.value(2).toString()}});
+        out.append(
+            QJsonObject{{QStringLiteral("user_id"), q.value(0).toLongLong()},
+                        {QStringLiteral("last_read_message_id"), Service::nullable(q.value(1))},
+                        {QStringLiteral("name"), q.value(2).toString()}});
     return Reply::json({{QStringLiteral("receipts"), out}});
 }
 
@@ -257,7 +275,8 @@ Reply addMember(Service &s, Request &r)
         throw HttpError(422, QStringLiteral("Members can only be added to groups."));
     const QJsonObject body = r.jsonBody();
     const qint64 userId = requireInt(body, QStringLiteral("user_id"));
-    const QString role = optionalString(body, QStringLiteral("role"), 16).value_or(QStringLiteral("member"));
+    const QString role =
+        optionalString(body, QStringLiteral("role"), 16).value_or(QStringLiteral("member"));
     if (role != QLatin1String("member") && role != QLatin1String("admin"))
         throw HttpError(422, QStringLiteral("The role must be member or admin."));
     if (role == QLatin1String("admin") && room.role != QLatin1String("owner"))
@@ -269,8 +288,8 @@ Reply addMember(Service &s, Request &r)
     Store::Transaction tx(s.db);
     addRoomMember(s, room.id, userId, role);
     const qint64 line = systemLine(s, room, r.userId,
-                                   userName(s, r.userId) + QStringLiteral(" が ") + userName(s, userId)
-                                       + QStringLiteral(" を追加しました"));
+                                   userName(s, r.userId) + QStringLiteral(" が ") +
+                                       userName(s, userId) + QStringLiteral(" を追加しました"));
     tx.commit();
     s.announceNewMessage(room, line);
     return Reply::json({{QStringLiteral("members"), s.roomMembersJson(room.id)}}, 201);
@@ -296,10 +315,11 @@ Reply removeMember(Service &s, Request &r)
     }
     Store::Transaction tx(s.db);
     const QString text = leaving ? userName(s, userId) + QStringLiteral(" が退出しました")
-                                 : userName(s, r.userId) + QStringLiteral(" が ") + userName(s, userId)
-                                       + QStringLiteral(" を削除しました");
+                                 : userName(s, r.userId) + QStringLiteral(" が ") +
+                                       userName(s, userId) + QStringLiteral(" を削除しました");
     const qint64 line = systemLine(s, room, r.userId, text);
-    s.db.exec(QStringLiteral("DELETE FROM room_members WHERE room_id = ? AND user_id = ?"), {room.id, userId});
+    s.db.exec(QStringLiteral("DELETE FROM room_members WHERE room_id = ? AND user_id = ?"),
+              {room.id, userId});
     if (targetRole == QLatin1String("owner")) {
         // A group keeps an owner: the longest-standing admin, else the longest-standing member.
         const QVariant heir = s.db.scalar(
@@ -307,8 +327,10 @@ Reply removeMember(Service &s, Request &r)
                            "WHEN 'admin' THEN 0 ELSE 1 END, joined_at, user_id LIMIT 1"),
             {room.id});
         if (heir.isValid())
-            s.db.exec(QStringLiteral("UPDATE room_members SET role = 'owner' WHERE room_id = ? AND user_id = ?"),
-                      {room.id, heir});
+            s.db.exec(
+                QStringLiteral(
+                    "UPDATE room_members SET role = 'owner' WHERE room_id = ? AND user_id = ?"),
+                {room.id, heir});
     }
     tx.commit();
     s.announceNewMessage(room, line);
@@ -339,19 +361,22 @@ Reply startDm(Service &s, Request &r)
                              {t.id, r.userId})
                      .toLongLong();
         if (!roomId) {
-            roomId = s.db.insert(QStringLiteral("INSERT INTO rooms (tenant_id, type, is_self_dm, "
-                                                "created_by, created_at) VALUES (?, 'direct', 1, ?, ?)"),
-                                 {t.id, r.userId, isoNow()});
+            roomId =
+                s.db.insert(QStringLiteral("INSERT INTO rooms (tenant_id, type, is_self_dm, "
+                                           "created_by, created_at) VALUES (?, 'direct', 1, ?, ?)"),
+                            {t.id, r.userId, isoNow()});
             addRoomMember(s, roomId, r.userId, QStringLiteral("owner"));
         }
     } else {
-        const QString type = set.size() == 1 ? QStringLiteral("direct") : QStringLiteral("group_dm");
+        const QString type =
+            set.size() == 1 ? QStringLiteral("direct") : QStringLiteral("group_dm");
         QSet<qint64> wanted = set;
         wanted.insert(r.userId);
-        QSqlQuery q = s.db.exec(QStringLiteral("SELECT r.id FROM rooms r JOIN room_members rm ON "
-                                               "rm.room_id = r.id WHERE r.tenant_id = ? AND r.type = ? "
-                                               "AND r.is_self_dm = 0 AND rm.user_id = ?"),
-                                {t.id, type, r.userId});
+        QSqlQuery q =
+            s.db.exec(QStringLiteral("SELECT r.id FROM rooms r JOIN room_members rm ON "
+                                     "rm.room_id = r.id WHERE r.tenant_id = ? AND r.type = ? "
+                                     "AND r.is_self_dm = 0 AND rm.user_id = ?"),
+                      {t.id, type, r.userId});
         while (q.next() && !roomId) {
             const QList<qint64> members = s.roomMemberIds(q.value(0).toLongLong());
             if (QSet<qint64>(members.begin(), members.end()) == wanted)
@@ -378,19 +403,20 @@ Reply searchUsers(Service &s, Request &r)
     q.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     q.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     const QString like = QLatin1Char('%') + q + QLatin1Char('%');
-    const bool includeSelf = r.queryValue(QStringLiteral("include_self")) == QLatin1String("1")
-                             || r.queryValue(QStringLiteral("include_self")) == QLatin1String("true");
+    const bool includeSelf = r.queryValue(QStringLiteral("include_self")) == QLatin1String("1") ||
+                             r.queryValue(QStringLiteral("include_self")) == QLatin1String("true");
     qint64 excludeRoom = 0;
     if (r.hasQuery(QStringLiteral("exclude_room_id")))
         excludeRoom = parseIntField(r.queryValue(QStringLiteral("exclude_room_id")),
                                     QStringLiteral("exclude_room_id"));
     QJsonArray users;
     QSqlQuery rows = s.db.exec(
-        QStringLiteral("SELECT u.id, u.name, u.email, u.avatar_url FROM users u JOIN tenant_members "
-                       "tm ON tm.user_id = u.id WHERE tm.tenant_id = ? AND (u.name LIKE ? ESCAPE '\\' "
-                       "OR u.email LIKE ? ESCAPE '\\') AND (? = 1 OR u.id != ?) AND u.id NOT IN "
-                       "(SELECT user_id FROM room_members WHERE room_id = ?) ORDER BY tm.position, "
-                       "u.id LIMIT 50"),
+        QStringLiteral(
+            "SELECT u.id, u.name, u.email, u.avatar_url FROM users u JOIN tenant_members "
+            "tm ON tm.user_id = u.id WHERE tm.tenant_id = ? AND (u.name LIKE ? ESCAPE '\\' "
+            "OR u.email LIKE ? ESCAPE '\\') AND (? = 1 OR u.id != ?) AND u.id NOT IN "
+            "(SELECT user_id FROM room_members WHERE room_id = ?) ORDER BY tm.position, "
+            "u.id LIMIT 50"),
         {t.id, like, like, includeSelf ? 1 : 0, r.userId, excludeRoom});
     while (rows.next())
         users.append(QJsonObject{{QStringLiteral("id"), rows.value(0).toLongLong()},
@@ -408,7 +434,8 @@ Reply listWebhooks(Service &s, Request &r)
     const RoomRef room = s.requireRoom(t, r.idParam(1), r.userId);
     Service::requireManager(room);
     QJsonArray out;
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT id FROM webhooks WHERE room_id = ? ORDER BY id"), {room.id});
+    QSqlQuery q = s.db.exec(QStringLiteral("SELECT id FROM webhooks WHERE room_id = ? ORDER BY id"),
+                            {room.id});
     while (q.next())
         out.append(s.webhookJson(q.value(0).toLongLong()));
     return Reply::json({{QStringLiteral("webhooks"), out}});
@@ -424,11 +451,13 @@ Reply createWebhook(Service &s, Request &r)
         throw HttpError(422, QStringLiteral("The name field is required."));
     Store::Transaction tx(s.db);
     const QString now = isoNow();
-    const qint64 bot = s.db.insert(
-        QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"), {name, now});
-    const qint64 id = s.db.insert(QStringLiteral("INSERT INTO webhooks (room_id, name, token, "
-                                                 "bot_user_id, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                                  {room.id, name, Service::randomToken(24), bot, r.userId, now});
+    const qint64 bot =
+        s.db.insert(QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"),
+                    {name, now});
+    const qint64 id = s.db.insert(
+        QStringLiteral("INSERT INTO webhooks (room_id, name, token, "
+                       "bot_user_id, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        {room.id, name, Service::randomToken(24), bot, r.userId, now});
     tx.commit();
     return Reply::json({{QStringLiteral("webhook"), s.webhookJson(id)}}, 201);
 }
@@ -436,8 +465,8 @@ Reply createWebhook(Service &s, Request &r)
 Reply deleteWebhook(Service &s, Request &r)
 {
     const TenantRef t = s.requireTenant(r.params[0], r.userId);
-    const QVariant roomId = s.db.scalar(QStringLiteral("SELECT room_id FROM webhooks WHERE id = ?"),
-                                        {r.idParam(1)});
+    const QVariant roomId =
+        s.db.scalar(QStringLiteral("SELECT room_id FROM webhooks WHERE id = ?"), {r.idParam(1)});
     if (!roomId.isValid())
         throw HttpError(404, QStringLiteral("Webhook not found"));
     const RoomRef room = s.requireRoom(t, roomId.toLongLong(), r.userId);
@@ -448,9 +477,10 @@ Reply deleteWebhook(Service &s, Request &r)
 
 Reply incomingWebhook(Service &s, Request &r)
 {
-    QSqlQuery q = s.db.exec(QStringLiteral("SELECT w.id, w.room_id, w.bot_user_id, r.tenant_id, r.type "
-                                           "FROM webhooks w JOIN rooms r ON r.id = w.room_id WHERE w.token = ?"),
-                            {r.params.value(0)});
+    QSqlQuery q = s.db.exec(
+        QStringLiteral("SELECT w.id, w.room_id, w.bot_user_id, r.tenant_id, r.type "
+                       "FROM webhooks w JOIN rooms r ON r.id = w.room_id WHERE w.token = ?"),
+        {r.params.value(0)});
     if (!q.next())
         throw HttpError(404, QStringLiteral("Webhook not found"));
     const QString text = requireString(r.jsonBody(), QStringLiteral("text"), 10000);
@@ -463,7 +493,8 @@ Reply incomingWebhook(Service &s, Request &r)
     Store::Transaction tx(s.db);
     const qint64 messageId = s.storeMessage(room, q.value(2).toLongLong(), QStringLiteral("normal"),
                                             text, std::nullopt, {});
-    s.db.exec(QStringLiteral("UPDATE webhooks SET last_used_at = ? WHERE id = ?"), {isoNow(), q.value(0)});
+    s.db.exec(QStringLiteral("UPDATE webhooks SET last_used_at = ? WHERE id = ?"),
+              {isoNow(), q.value(0)});
     tx.commit();
     s.announceNewMessage(room, messageId);
     return Reply::json({{QStringLiteral("ok"), true}, {QStringLiteral("message_id"), messageId}});
@@ -486,9 +517,11 @@ void registerRoomRoutes(HttpFront &f, Service &s)
     });
     add("GET", base + QStringLiteral("/dm"), [](Service &s, Request &r) {
         const TenantRef t = s.requireTenant(r.params[0], r.userId);
-        return Reply::json({{QStringLiteral("rooms"),
-                             roomList(s, t, r.userId, QStringLiteral("r.type IN ('direct', 'group_dm')"),
-                                      QStringLiteral("COALESCE(r.last_message_at, r.created_at) DESC, r.id DESC"))}});
+        return Reply::json(
+            {{QStringLiteral("rooms"),
+              roomList(
+                  s, t, r.userId, QStringLiteral("r.type IN ('direct', 'group_dm')"),
+                  QStringLiteral("COALESCE(r.last_message_at, r.created_at) DESC, r.id DESC"))}});
     });
     add("POST", base + QStringLiteral("/rooms"), createGroup);
     add("POST", base + QStringLiteral("/rooms/reorder"), reorder);
@@ -506,8 +539,9 @@ void registerRoomRoutes(HttpFront &f, Service &s)
     add("GET", base + QStringLiteral("/rooms/{}/webhooks"), listWebhooks);
     add("POST", base + QStringLiteral("/rooms/{}/webhooks"), createWebhook);
     add("DELETE", base + QStringLiteral("/webhooks/{}"), deleteWebhook);
-    f.addRoute(QStringLiteral("POST"), QStringLiteral("/hooks/{}"),
-               [&s](Request &r) { return incomingWebhook(s, r); }, false);
+    f.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/hooks/{}"),
+        [&s](Request &r) { return incomingWebhook(s, r); }, false);
 }
 
 } // namespace tamiro::devserver

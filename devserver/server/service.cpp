@@ -38,9 +38,10 @@ qint64 Service::userForToken(const QByteArray &token)
     if (token.isEmpty() || token.size() > 512)
         return 0;
     // Only the hash is stored, so a copied database does not hand out sessions.
-    return db.scalar(QStringLiteral("SELECT user_id FROM api_tokens WHERE token_hash = ? AND "
-                                    "revoked_at IS NULL"),
-                     {sha256Hex(token)})
+    return db
+        .scalar(QStringLiteral("SELECT user_id FROM api_tokens WHERE token_hash = ? AND "
+                               "revoked_at IS NULL"),
+                {sha256Hex(token)})
         .toLongLong();
 }
 
@@ -65,7 +66,8 @@ void Service::revokeToken(const QByteArray &token)
 
 TenantRef Service::requireTenant(const QString &code, qint64 userId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, code, name FROM tenants WHERE code = ?"), {code});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, code, name FROM tenants WHERE code = ?"), {code});
     if (!q.next())
         throw HttpError(404, QStringLiteral("Tenant not found"));
     TenantRef t;
@@ -83,9 +85,10 @@ TenantRef Service::requireTenant(const QString &code, qint64 userId)
 
 RoomRef Service::requireRoom(const TenantRef &tenant, qint64 roomId, qint64 userId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, tenant_id, type, name, description, is_self_dm "
-                                         "FROM rooms WHERE id = ?"),
-                          {roomId});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, tenant_id, type, name, description, is_self_dm "
+                               "FROM rooms WHERE id = ?"),
+                {roomId});
     if (!q.next())
         throw HttpError(404, QStringLiteral("Room not found"));
     RoomRef r;
@@ -141,23 +144,25 @@ int Service::roomUnread(qint64 roomId, qint64 userId)
 {
     // Other people's messages after the read marker; system lines are not counted.
     return db
-        .scalar(QStringLiteral(
-                    "SELECT COUNT(*) FROM messages m JOIN room_members rm ON rm.room_id = m.room_id "
-                    "WHERE m.room_id = ? AND rm.user_id = ? AND m.user_id != rm.user_id "
-                    "AND m.type = 'normal' AND m.id > COALESCE(rm.last_read_message_id, 0)"),
-                {roomId, userId})
+        .scalar(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM messages m JOIN room_members rm ON rm.room_id = m.room_id "
+                "WHERE m.room_id = ? AND rm.user_id = ? AND m.user_id != rm.user_id "
+                "AND m.type = 'normal' AND m.id > COALESCE(rm.last_read_message_id, 0)"),
+            {roomId, userId})
         .toInt();
 }
 
 int Service::tenantUnread(qint64 tenantId, qint64 userId)
 {
     return db
-        .scalar(QStringLiteral(
-                    "SELECT COUNT(*) FROM messages m JOIN room_members rm ON rm.room_id = m.room_id "
-                    "JOIN rooms r ON r.id = m.room_id WHERE r.tenant_id = ? AND rm.user_id = ? "
-                    "AND m.user_id != rm.user_id AND m.type = 'normal' "
-                    "AND m.id > COALESCE(rm.last_read_message_id, 0)"),
-                {tenantId, userId})
+        .scalar(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM messages m JOIN room_members rm ON rm.room_id = m.room_id "
+                "JOIN rooms r ON r.id = m.room_id WHERE r.tenant_id = ? AND rm.user_id = ? "
+                "AND m.user_id != rm.user_id AND m.type = 'normal' "
+                "AND m.id > COALESCE(rm.last_read_message_id, 0)"),
+            {tenantId, userId})
         .toInt();
 }
 

@@ -25,7 +25,7 @@ struct ServiceConfig {
     QByteArray appSecret;
     QString oauthClientId;
     QString appIdentifier;
-    QString appVersion;  // announced as the latest Windows version unless the test mode says else
+    QString appVersion; // announced as the latest Windows version unless the test mode says else
     QString buildNumber;
     qint64 maxAttachmentBytes = 20 * 1024 * 1024;
     int maxAttachmentsPerMessage = 10;
@@ -78,11 +78,11 @@ public:
     QList<qint64> roomMemberIds(qint64 roomId);
 
     // --- JSON views ---------------------------------------------------------------------------
-    QJsonObject userJson(qint64 userId);             // the signed-in user (auth/me)
-    QJsonObject userBrief(qint64 userId);            // {id, name, avatar_url}
+    QJsonObject userJson(qint64 userId);  // the signed-in user (auth/me)
+    QJsonObject userBrief(qint64 userId); // {id, name, avatar_url}
     QJsonArray tenantsJson(qint64 userId);
     QJsonObject appVersionsJson();
-    QJsonObject meJson(qint64 userId);               // {user, tenants, app_versions}
+    QJsonObject meJson(qint64 userId); // {user, tenants, app_versions}
     QJsonObject roomJson(qint64 roomId, qint64 viewerId);
     QJsonArray roomMembersJson(qint64 roomId);
     QJsonObject messageJson(qint64 messageId);

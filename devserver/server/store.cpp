@@ -200,7 +200,8 @@ CREATE TABLE push_tokens (
 } // namespace
 
 Store::Store()
-    : m_connection(QStringLiteral("tamiro-devserver-%1").arg(g_connectionCounter.fetchAndAddOrdered(1)))
+    : m_connection(
+          QStringLiteral("tamiro-devserver-%1").arg(g_connectionCounter.fetchAndAddOrdered(1)))
 {
 }
 
@@ -255,12 +256,13 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &binds)
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw std::runtime_error(("SQL prepare failed: " + q.lastError().text() + " in " + sql)
-                                     .toStdString());
+        throw std::runtime_error(
+            ("SQL prepare failed: " + q.lastError().text() + " in " + sql).toStdString());
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw std::runtime_error(("SQL failed: " + q.lastError().text() + " in " + sql).toStdString());
+        throw std::runtime_error(
+            ("SQL failed: " + q.lastError().text() + " in " + sql).toStdString());
     return q;
 }
 

@@ -102,7 +102,10 @@ void TestMode::setSendConnectionEstablished(bool send)
         m_realtime->setSendConnectionEstablished(send);
 }
 
-void TestMode::setAppVersions(const QJsonObject &versions) { m_appVersions = versions; }
+void TestMode::setAppVersions(const QJsonObject &versions)
+{
+    m_appVersions = versions;
+}
 
 void TestMode::setInstaller(const QByteArray &content, const QString &fileName)
 {
@@ -115,7 +118,8 @@ QList<TestMode::RecordedRequest> TestMode::requestsTo(const QString &path,
 {
     QList<RecordedRequest> out;
     for (const auto &r : m_requests)
-        if (r.path == path && (method.isEmpty() || r.method.compare(method, Qt::CaseInsensitive) == 0))
+        if (r.path == path &&
+            (method.isEmpty() || r.method.compare(method, Qt::CaseInsensitive) == 0))
             out.append(r);
     return out;
 }

@@ -21,8 +21,8 @@ QJsonValue integer(const QVariant &v)
 
 QJsonObject Service::userBrief(qint64 userId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, name, avatar_url, is_bot FROM users WHERE id = ?"),
-                          {userId});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT id, name, avatar_url, is_bot FROM users WHERE id = ?"), {userId});
     if (!q.next())
         return {};
     QJsonObject o{{QStringLiteral("id"), q.value(0).toLongLong()},
@@ -42,8 +42,8 @@ QJsonObject Service::userJson(qint64 userId)
         throw HttpError(401, QStringLiteral("Unauthenticated."));
     QJsonValue dnd = QJsonValue::Null;
     const QString until = q.value(4).toString();
-    if (!until.isEmpty()
-        && QDateTime::fromString(until, Qt::ISODateWithMs) > QDateTime::currentDateTimeUtc())
+    if (!until.isEmpty() &&
+        QDateTime::fromString(until, Qt::ISODateWithMs) > QDateTime::currentDateTimeUtc())
         dnd = until;
     return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
                        {QStringLiteral("name"), q.value(1).toString()},
@@ -60,12 +60,12 @@ QJsonArray Service::tenantsJson(qint64 userId)
                                          "WHERE tm.user_id = ? ORDER BY tm.position, t.id"),
                           {userId});
     while (q.next())
-        out.append(QJsonObject{{QStringLiteral("code"), q.value(1).toString()},
-                               {QStringLiteral("name"), q.value(2).toString()},
-                               {QStringLiteral("logo_url"), text(q.value(3))},
-                               {QStringLiteral("role"), q.value(4).toString()},
-                               {QStringLiteral("unread_count"),
-                                tenantUnread(q.value(0).toLongLong(), userId)}});
+        out.append(QJsonObject{
+            {QStringLiteral("code"), q.value(1).toString()},
+            {QStringLiteral("name"), q.value(2).toString()},
+            {QStringLiteral("logo_url"), text(q.value(3))},
+            {QStringLiteral("role"), q.value(4).toString()},
+            {QStringLiteral("unread_count"), tenantUnread(q.value(0).toLongLong(), userId)}});
     return out;
 }
 
@@ -73,16 +73,17 @@ QJsonObject Service::appVersionsJson()
 {
     if (testMode && testMode->appVersions())
         return *testMode->appVersions();
-    const QString installer = testMode ? testMode->installerFileName()
-                                       : QStringLiteral("tamiro-update-setup.exe");
+    const QString installer =
+        testMode ? testMode->installerFileName() : QStringLiteral("tamiro-update-setup.exe");
     const QString base = origin.toString(QUrl::StripTrailingSlash);
     // By default the running build is the latest one, so no update is offered.
     return QJsonObject{
         {QStringLiteral("windows"),
-         QJsonObject{{QStringLiteral("latest"), config.appVersion + QLatin1Char('+') + config.buildNumber},
-                     {QStringLiteral("minimum"), QStringLiteral("0.0.0")},
-                     {QStringLiteral("download_url"), base + QStringLiteral("/downloads/") + installer},
-                     {QStringLiteral("release_notes_url"), base + QStringLiteral("/release-notes")}}}};
+         QJsonObject{
+             {QStringLiteral("latest"), config.appVersion + QLatin1Char('+') + config.buildNumber},
+             {QStringLiteral("minimum"), QStringLiteral("0.0.0")},
+             {QStringLiteral("download_url"), base + QStringLiteral("/downloads/") + installer},
+             {QStringLiteral("release_notes_url"), base + QStringLiteral("/release-notes")}}}};
 }
 
 QJsonObject Service::meJson(qint64 userId)
@@ -94,12 +95,13 @@ QJsonObject Service::meJson(qint64 userId)
 
 QJsonObject Service::roomJson(qint64 roomId, qint64 viewerId)
 {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT r.id, r.type, r.name, r.description, r.is_self_dm, r.last_message_at, "
-                       "rm.role, rm.notify_level, rm.favorited_at, rm.last_read_message_id, "
-                       "rm.sort_order, r.created_at FROM rooms r LEFT JOIN room_members rm ON "
-                       "rm.room_id = r.id AND rm.user_id = ? WHERE r.id = ?"),
-        {viewerId, roomId});
+    QSqlQuery q =
+        db.exec(QStringLiteral(
+                    "SELECT r.id, r.type, r.name, r.description, r.is_self_dm, r.last_message_at, "
+                    "rm.role, rm.notify_level, rm.favorited_at, rm.last_read_message_id, "
+                    "rm.sort_order, r.created_at FROM rooms r LEFT JOIN room_members rm ON "
+                    "rm.room_id = r.id AND rm.user_id = ? WHERE r.id = ?"),
+                {viewerId, roomId});
     if (!q.next())
         return {};
     const QString type = q.value(1).toString();
@@ -119,11 +121,12 @@ QJsonObject Service::roomJson(qint64 roomId, qint64 viewerId)
                   {QStringLiteral("created_at"), q.value(11).toString()},
                   {QStringLiteral("unread_count"), roomUnread(roomId, viewerId)}};
 
-    QSqlQuery last = db.exec(
-        QStringLiteral("SELECT m.id, m.body, (SELECT COUNT(*) FROM attachments a WHERE a.message_id "
-                       "= m.id), (SELECT question FROM polls p WHERE p.message_id = m.id) FROM "
-                       "messages m WHERE m.room_id = ? ORDER BY m.id DESC LIMIT 1"),
-        {roomId});
+    QSqlQuery last =
+        db.exec(QStringLiteral(
+                    "SELECT m.id, m.body, (SELECT COUNT(*) FROM attachments a WHERE a.message_id "
+                    "= m.id), (SELECT question FROM polls p WHERE p.message_id = m.id) FROM "
+                    "messages m WHERE m.room_id = ? ORDER BY m.id DESC LIMIT 1"),
+                {roomId});
     QJsonValue excerpt = QJsonValue::Null;
     if (last.next()) {
         QString body = last.value(1).toString().simplified();
@@ -149,8 +152,10 @@ QJsonObject Service::roomJson(qint64 roomId, qint64 viewerId)
                 partner = brief;
         }
     }
-    o.insert(QStringLiteral("partner"), type == QLatin1String("direct") ? partner : QJsonValue::Null);
-    o.insert(QStringLiteral("partners"), type == QLatin1String("group_dm") ? partners : QJsonArray());
+    o.insert(QStringLiteral("partner"),
+             type == QLatin1String("direct") ? partner : QJsonValue::Null);
+    o.insert(QStringLiteral("partners"),
+             type == QLatin1String("group_dm") ? partners : QJsonArray());
     return o;
 }
 
@@ -158,9 +163,10 @@ QJsonArray Service::roomMembersJson(qint64 roomId)
 {
     QJsonArray out;
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT u.id, u.name, u.avatar_url, u.email, rm.role FROM room_members rm "
-                       "JOIN users u ON u.id = rm.user_id WHERE rm.room_id = ? ORDER BY "
-                       "CASE rm.role WHEN 'owner' THEN 0 WHEN 'admin' THEN 1 ELSE 2 END, rm.joined_at, u.id"),
+        QStringLiteral(
+            "SELECT u.id, u.name, u.avatar_url, u.email, rm.role FROM room_members rm "
+            "JOIN users u ON u.id = rm.user_id WHERE rm.room_id = ? ORDER BY "
+            "CASE rm.role WHEN 'owner' THEN 0 WHEN 'admin' THEN 1 ELSE 2 END, rm.joined_at, u.id"),
         {roomId});
     while (q.next())
         out.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
@@ -173,9 +179,10 @@ QJsonArray Service::roomMembersJson(qint64 roomId)
 
 QJsonObject Service::attachmentJson(qint64 attachmentId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, message_id, original_name, mime_type, size_bytes, "
-                                         "created_at FROM attachments WHERE id = ?"),
-                          {attachmentId});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, message_id, original_name, mime_type, size_bytes, "
+                               "created_at FROM attachments WHERE id = ?"),
+                {attachmentId});
     if (!q.next())
         return {};
     return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
@@ -189,9 +196,10 @@ QJsonObject Service::attachmentJson(qint64 attachmentId)
 QJsonArray Service::reactionsJson(qint64 messageId)
 {
     QJsonArray out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT emoji, user_id FROM reactions WHERE message_id = ? "
-                                         "ORDER BY seq"),
-                          {messageId});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT emoji, user_id FROM reactions WHERE message_id = ? "
+                               "ORDER BY seq"),
+                {messageId});
     QList<QString> order;
     QHash<QString, QJsonArray> users;
     while (q.next()) {
@@ -220,8 +228,8 @@ QJsonArray Service::pollTallyJson(qint64 pollId, int optionCount)
     }
     QJsonArray tally;
     for (const QJsonArray &ids : voters)
-        tally.append(QJsonObject{{QStringLiteral("count"), ids.size()},
-                                 {QStringLiteral("user_ids"), ids}});
+        tally.append(
+            QJsonObject{{QStringLiteral("count"), ids.size()}, {QStringLiteral("user_ids"), ids}});
     return tally;
 }
 
@@ -234,9 +242,8 @@ QJsonObject Service::pollJson(qint64 pollId)
         return {};
     const QJsonArray options = QJsonDocument::fromJson(q.value(3).toByteArray()).array();
     const QString closesAt = q.value(5).toString();
-    const bool closed = !closesAt.isEmpty()
-                        && QDateTime::fromString(closesAt, Qt::ISODateWithMs)
-                               <= QDateTime::currentDateTimeUtc();
+    const bool closed = !closesAt.isEmpty() && QDateTime::fromString(closesAt, Qt::ISODateWithMs) <=
+                                                   QDateTime::currentDateTimeUtc();
     return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
                        {QStringLiteral("message_id"), q.value(1).toLongLong()},
                        {QStringLiteral("question"), q.value(2).toString()},
@@ -270,9 +277,9 @@ QJsonObject Service::messageJson(qint64 messageId)
 
     QJsonValue quoted = QJsonValue::Null;
     if (!q.value(5).isNull()) {
-        QSqlQuery qq = db.exec(
-            QStringLiteral("SELECT id, room_id, user_id, body FROM messages WHERE id = ?"),
-            {q.value(5)});
+        QSqlQuery qq =
+            db.exec(QStringLiteral("SELECT id, room_id, user_id, body FROM messages WHERE id = ?"),
+                    {q.value(5)});
         if (qq.next())
             quoted = QJsonObject{{QStringLiteral("id"), qq.value(0).toLongLong()},
                                  {QStringLiteral("chat_room_id"), qq.value(1).toLongLong()},
@@ -294,7 +301,8 @@ QJsonObject Service::messageJson(qint64 messageId)
         QStringLiteral("SELECT user_id FROM mentions WHERE message_id = ? ORDER BY user_id"),
         {messageId});
     while (mq.next()) {
-        mentions.append(QJsonObject{{QStringLiteral("mentioned_user_id"), mq.value(0).toLongLong()}});
+        mentions.append(
+            QJsonObject{{QStringLiteral("mentioned_user_id"), mq.value(0).toLongLong()}});
         mentionedIds.append(mq.value(0).toLongLong());
     }
     o.insert(QStringLiteral("mentions"), mentions);
@@ -330,25 +338,26 @@ QJsonArray Service::messagesJson(const QList<qint64> &ids)
 
 QJsonObject Service::taskJson(qint64 taskId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, room_id, message_id, title, body, assignee_id, "
-                                         "creator_id, due_at, status, completed_at, created_at "
-                                         "FROM tasks WHERE id = ?"),
-                          {taskId});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT id, room_id, message_id, title, body, assignee_id, "
+                               "creator_id, due_at, status, completed_at, created_at "
+                               "FROM tasks WHERE id = ?"),
+                {taskId});
     if (!q.next())
         return {};
-    return QJsonObject{
-        {QStringLiteral("id"), q.value(0).toLongLong()},
-        {QStringLiteral("chat_room_id"), q.value(1).toLongLong()},
-        {QStringLiteral("message_id"), integer(q.value(2))},
-        {QStringLiteral("title"), q.value(3).toString()},
-        {QStringLiteral("body"), text(q.value(4))},
-        {QStringLiteral("assignee"),
-         q.value(5).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(userBrief(q.value(5).toLongLong()))},
-        {QStringLiteral("creator"), userBrief(q.value(6).toLongLong())},
-        {QStringLiteral("due_at"), text(q.value(7))},
-        {QStringLiteral("status"), q.value(8).toString()},
-        {QStringLiteral("completed_at"), text(q.value(9))},
-        {QStringLiteral("created_at"), q.value(10).toString()}};
+    return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                       {QStringLiteral("chat_room_id"), q.value(1).toLongLong()},
+                       {QStringLiteral("message_id"), integer(q.value(2))},
+                       {QStringLiteral("title"), q.value(3).toString()},
+                       {QStringLiteral("body"), text(q.value(4))},
+                       {QStringLiteral("assignee"),
+                        q.value(5).isNull() ? QJsonValue(QJsonValue::Null)
+                                            : QJsonValue(userBrief(q.value(5).toLongLong()))},
+                       {QStringLiteral("creator"), userBrief(q.value(6).toLongLong())},
+                       {QStringLiteral("due_at"), text(q.value(7))},
+                       {QStringLiteral("status"), q.value(8).toString()},
+                       {QStringLiteral("completed_at"), text(q.value(9))},
+                       {QStringLiteral("created_at"), q.value(10).toString()}};
 }
 
 QString Service::webhookUrl(const QString &token) const

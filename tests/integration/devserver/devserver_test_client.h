@@ -42,17 +42,15 @@ public:
     {
     }
 
-    QUrl url(const QString &pathAndQuery) const
-    {
-        return QUrl(m_origin.toString() + pathAndQuery);
-    }
+    QUrl url(const QString &pathAndQuery) const { return QUrl(m_origin.toString() + pathAndQuery); }
 
-    HttpResult request(const QByteArray &verb, const QString &pathAndQuery, const QString &token = {},
-                       const QByteArray &body = {},
+    HttpResult request(const QByteArray &verb, const QString &pathAndQuery,
+                       const QString &token = {}, const QByteArray &body = {},
                        const QByteArray &contentType = "application/json")
     {
         QNetworkRequest req(url(pathAndQuery));
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
         req.setRawHeader("Accept", "application/json");
         if (!token.isEmpty())
             req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -61,7 +59,10 @@ public:
         return wait(m_nam.sendCustomRequest(req, verb, body));
     }
 
-    HttpResult get(const QString &path, const QString &token = {}) { return request("GET", path, token); }
+    HttpResult get(const QString &path, const QString &token = {})
+    {
+        return request("GET", path, token);
+    }
     HttpResult post(const QString &path, const QJsonObject &body, const QString &token = {})
     {
         return request("POST", path, token, QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -74,7 +75,10 @@ public:
     {
         return request("PUT", path, token, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
-    HttpResult del(const QString &path, const QString &token = {}) { return request("DELETE", path, token); }
+    HttpResult del(const QString &path, const QString &token = {})
+    {
+        return request("DELETE", path, token);
+    }
 
     // A multipart form: text fields, then files (name, MIME type, bytes) as "attachments[]".
     HttpResult postMultipart(const QString &path, const QString &token,
@@ -91,8 +95,9 @@ public:
         }
         for (const auto &[name, mime, data] : files) {
             QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"attachments[]\"; filename=\"%1\"").arg(name));
+            part.setHeader(
+                QNetworkRequest::ContentDispositionHeader,
+                QStringLiteral("form-data; name=\"attachments[]\"; filename=\"%1\"").arg(name));
             part.setHeader(QNetworkRequest::ContentTypeHeader, mime);
             part.setBody(data);
             multi->append(part);
@@ -134,16 +139,21 @@ public:
         : m_origin(std::move(origin))
         , m_key(std::move(appKey))
     {
-        QObject::connect(&m_ws, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-            const QJsonValue data = frame.value(QStringLiteral("data"));
-            if (data.isString())
-                frame.insert(QStringLiteral("data"),
-                             QJsonDocument::fromJson(data.toString().toUtf8()).object());
-            if (frame.value(QStringLiteral("event")).toString() == QLatin1String("pusher:connection_established"))
-                m_socketId = frame.value(QStringLiteral("data")).toObject().value(QStringLiteral("socket_id")).toString();
-            m_frames.append(frame);
-        });
+        QObject::connect(
+            &m_ws, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+                QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+                const QJsonValue data = frame.value(QStringLiteral("data"));
+                if (data.isString())
+                    frame.insert(QStringLiteral("data"),
+                                 QJsonDocument::fromJson(data.toString().toUtf8()).object());
+                if (frame.value(QStringLiteral("event")).toString() ==
+                    QLatin1String("pusher:connection_established"))
+                    m_socketId = frame.value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("socket_id"))
+                                     .toString();
+                m_frames.append(frame);
+            });
     }
 
     bool open(int timeoutMs = 20000)
@@ -162,7 +172,8 @@ public:
 
     void send(const QJsonObject &frame)
     {
-        m_ws.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        m_ws.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     }
 
     // Authorises through /api/mobile/broadcasting/auth and subscribes; true once the server
@@ -172,37 +183,42 @@ public:
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("socket_id"), m_socketId);
         form.addQueryItem(QStringLiteral("channel_name"), channel);
-        const HttpResult auth = http.request("POST", QStringLiteral("/api/mobile/broadcasting/auth"), token,
-                                             form.toString(QUrl::FullyEncoded).toUtf8(),
-                                             "application/x-www-form-urlencoded");
+        const HttpResult auth = http.request(
+            "POST", QStringLiteral("/api/mobile/broadcasting/auth"), token,
+            form.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
         if (auth.status != 200)
             return false;
         QJsonObject data{{QStringLiteral("channel"), channel},
                          {QStringLiteral("auth"), auth.json.value(QStringLiteral("auth"))}};
         if (auth.json.contains(QStringLiteral("channel_data")))
-            data.insert(QStringLiteral("channel_data"), auth.json.value(QStringLiteral("channel_data")));
-        send({{QStringLiteral("event"), QStringLiteral("pusher:subscribe")}, {QStringLiteral("data"), data}});
-        return waitFor([&] { return event(channel, QStringLiteral("pusher_internal:subscription_succeeded")).has_value(); });
+            data.insert(QStringLiteral("channel_data"),
+                        auth.json.value(QStringLiteral("channel_data")));
+        send({{QStringLiteral("event"), QStringLiteral("pusher:subscribe")},
+              {QStringLiteral("data"), data}});
+        return waitFor([&] {
+            return event(channel, QStringLiteral("pusher_internal:subscription_succeeded"))
+                .has_value();
+        });
     }
 
     std::optional<QJsonObject> event(const QString &channel, const QString &name) const
     {
         for (const QJsonObject &f : m_frames)
-            if (f.value(QStringLiteral("channel")).toString() == channel
-                && f.value(QStringLiteral("event")).toString() == name)
+            if (f.value(QStringLiteral("channel")).toString() == channel &&
+                f.value(QStringLiteral("event")).toString() == name)
                 return f.value(QStringLiteral("data")).toObject();
         return std::nullopt;
     }
 
     // Waits for the event and returns its decoded data.
-    std::optional<QJsonObject> waitEvent(const QString &channel, const QString &name, int timeoutMs = 20000)
+    std::optional<QJsonObject> waitEvent(const QString &channel, const QString &name,
+                                         int timeoutMs = 20000)
     {
         waitFor([&] { return event(channel, name).has_value(); }, timeoutMs);
         return event(channel, name);
     }
 
-    template<typename Pred>
-    static bool waitFor(Pred pred, int timeoutMs = 20000)
+    template <typename Pred> static bool waitFor(Pred pred, int timeoutMs = 20000)
     {
         QElapsedTimer timer;
         timer.start();

@@ -1,8 +1,8 @@
 // Sign-in at the identity provider: authorisation codes bound to client, redirect URI and the
 // S256 challenge, single use and short-lived; the exchange, who-am-I and sign-out.
 
-#include "dev_server.h"
 #include "deployment_settings_build.h"
+#include "dev_server.h"
 #include "devserver_test_client.h"
 #include "test_main.h"
 
@@ -14,13 +14,15 @@ using tamiro::devserver::DevServer;
 using tamiro::devserver::DevServerOptions;
 
 namespace {
-const QString kVerifier = QStringLiteral("tamiro-test-verifier-0123456789-abcdefghijklmnopqrstuvwxyz.~_ABC");
+const QString kVerifier =
+    QStringLiteral("tamiro-test-verifier-0123456789-abcdefghijklmnopqrstuvwxyz.~_ABC");
 const QString kRedirect = QStringLiteral(TAMIRO_APP_IDENTIFIER "://auth/callback");
 
 QString challengeFor(const QString &verifier)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 } // namespace
 
@@ -53,7 +55,8 @@ class TestDevserverAuth : public QObject {
             {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
             {QStringLiteral("login_hint"), QStringLiteral("ren.tanaka@example.jp")}};
         for (const auto &o : overrides) {
-            params.erase(std::remove_if(params.begin(), params.end(), [&](const auto &p) { return p.first == o.first; }),
+            params.erase(std::remove_if(params.begin(), params.end(),
+                                        [&](const auto &p) { return p.first == o.first; }),
                          params.end());
             if (!o.second.isNull())
                 params.append(o);
@@ -106,20 +109,30 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("state")), QStringLiteral("state-123"));
         QVERIFY(!query.queryItemValue(QStringLiteral("code")).isEmpty());
 
-        const HttpResult r = exchange(query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
+        const HttpResult r =
+            exchange(query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
         QCOMPARE(r.status, 200);
         const QString token = r.json.value(QStringLiteral("token")).toString();
         QVERIFY(token.size() >= 32);
-        QCOMPARE(r.json.value(QStringLiteral("user")).toObject().value(QStringLiteral("email")).toString(),
+        QCOMPARE(r.json.value(QStringLiteral("user"))
+                     .toObject()
+                     .value(QStringLiteral("email"))
+                     .toString(),
                  QStringLiteral("ren.tanaka@example.jp"));
         QCOMPARE(r.json.value(QStringLiteral("tenants")).toArray().size(), 1);
-        QVERIFY(r.json.value(QStringLiteral("app_versions")).toObject().contains(QStringLiteral("windows")));
+        QVERIFY(r.json.value(QStringLiteral("app_versions"))
+                    .toObject()
+                    .contains(QStringLiteral("windows")));
 
         const HttpResult me = m_http->get(QStringLiteral("/api/mobile/auth/me"), token);
         QCOMPARE(me.status, 200);
-        QCOMPARE(me.json.value(QStringLiteral("user")).toObject().value(QStringLiteral("name")).toString(),
+        QCOMPARE(me.json.value(QStringLiteral("user"))
+                     .toObject()
+                     .value(QStringLiteral("name"))
+                     .toString(),
                  QStringLiteral("田中 蓮"));
-        const QJsonObject tenant = me.json.value(QStringLiteral("tenants")).toArray().first().toObject();
+        const QJsonObject tenant =
+            me.json.value(QStringLiteral("tenants")).toArray().first().toObject();
         QCOMPARE(tenant.value(QStringLiteral("code")).toString(), QStringLiteral("acme"));
         QCOMPARE(tenant.value(QStringLiteral("role")).toString(), QStringLiteral("member"));
         QVERIFY(tenant.value(QStringLiteral("unread_count")).isDouble());
@@ -137,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("redirect");
         QTest::newRow("wrong verifier") << QStringLiteral("x").repeated(64) << kRedirect;
         QTest::newRow("short verifier") << QStringLiteral("abc") << kRedirect;
-        QTest::newRow("another redirect uri") << kVerifier << QStringLiteral("https://evil.example/cb");
+        QTest::newRow("another redirect uri")
+            << kVerifier << QStringLiteral("https://evil.example/cb");
     }
 
     void exchangeRefusals()
@@ -149,7 +163,9 @@ private slots:
         const HttpResult refused = exchange(c, verifier, redirect);
         QCOMPARE(refused.status, 400);
         QVERIFY(!refused.json.contains(QStringLiteral("token")));
-        QVERIFY(refused.json.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("invalid_grant")));
+        QVERIFY(refused.json.value(QStringLiteral("message"))
+                    .toString()
+                    .startsWith(QStringLiteral("invalid_grant")));
         // The refused attempt spent the code: the right verifier no longer works either.
         QCOMPARE(exchange(c).status, 400);
     }
@@ -160,20 +176,29 @@ private slots:
         QCOMPARE(exchange(c).status, 200);
         const HttpResult again = exchange(c);
         QCOMPARE(again.status, 400);
-        QVERIFY(again.json.value(QStringLiteral("message")).toString().contains(QStringLiteral("already used")));
+        QVERIFY(again.json.value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("already used")));
     }
 
     void unknownCodeAndBadBodies()
     {
         QCOMPARE(exchange(QStringLiteral("made-up")).status, 400);
-        QCOMPARE(m_http->request("POST", QStringLiteral("/api/mobile/auth/exchange"), {}, "{oops").status, 400);
-        QCOMPARE(m_http->post(QStringLiteral("/api/mobile/auth/exchange"), {{QStringLiteral("code"), 5}}).status, 422);
+        QCOMPARE(m_http->request("POST", QStringLiteral("/api/mobile/auth/exchange"), {}, "{oops")
+                     .status,
+                 400);
+        QCOMPARE(
+            m_http->post(QStringLiteral("/api/mobile/auth/exchange"), {{QStringLiteral("code"), 5}})
+                .status,
+            422);
         const QString c = code();
-        const HttpResult otherClient = m_http->post(
-            QStringLiteral("/api/mobile/auth/exchange"),
-            {{QStringLiteral("code"), c}, {QStringLiteral("code_verifier"), kVerifier},
-             {QStringLiteral("redirect_uri"), kRedirect},
-             {QStringLiteral("client_id"), QStringLiteral("00000000-0000-0000-0000-000000000000")}});
+        const HttpResult otherClient =
+            m_http->post(QStringLiteral("/api/mobile/auth/exchange"),
+                         {{QStringLiteral("code"), c},
+                          {QStringLiteral("code_verifier"), kVerifier},
+                          {QStringLiteral("redirect_uri"), kRedirect},
+                          {QStringLiteral("client_id"),
+                           QStringLiteral("00000000-0000-0000-0000-000000000000")}});
         QCOMPARE(otherClient.status, 400);
     }
 
@@ -184,7 +209,8 @@ private slots:
         QVERIFY(!c.isEmpty());
         const HttpResult r = exchange(c);
         QCOMPARE(r.status, 400);
-        QVERIFY(r.json.value(QStringLiteral("message")).toString().contains(QStringLiteral("expired")));
+        QVERIFY(
+            r.json.value(QStringLiteral("message")).toString().contains(QStringLiteral("expired")));
     }
 
     void authorizeRequestChecks_data()
@@ -192,12 +218,17 @@ private slots:
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("error"); // the error sent to the redirect URI; empty: no redirect
-        QTest::newRow("unknown client") << "client_id" << "00000000-0000-0000-0000-000000000000" << 400 << "";
-        QTest::newRow("unregistered redirect") << "redirect_uri" << "https://evil.example/cb" << 400 << "";
-        QTest::newRow("plain challenge method") << "code_challenge_method" << "plain" << 302 << "invalid_request";
+        QTest::addColumn<QString>(
+            "error"); // the error sent to the redirect URI; empty: no redirect
+        QTest::newRow("unknown client") << "client_id"
+                                        << "00000000-0000-0000-0000-000000000000" << 400 << "";
+        QTest::newRow("unregistered redirect") << "redirect_uri"
+                                               << "https://evil.example/cb" << 400 << "";
+        QTest::newRow("plain challenge method") << "code_challenge_method"
+                                                << "plain" << 302 << "invalid_request";
         QTest::newRow("no challenge") << "code_challenge" << QString() << 302 << "invalid_request";
-        QTest::newRow("token response type") << "response_type" << "token" << 302 << "unsupported_response_type";
+        QTest::newRow("token response type") << "response_type"
+                                             << "token" << 302 << "unsupported_response_type";
     }
 
     void authorizeRequestChecks()
@@ -220,27 +251,32 @@ private slots:
 
     void signInPageListsTheDemoUsers()
     {
-        const HttpResult page = m_http->get(authorizePath({{QStringLiteral("login_hint"), QString()}}));
+        const HttpResult page =
+            m_http->get(authorizePath({{QStringLiteral("login_hint"), QString()}}));
         QCOMPARE(page.status, 200);
         QVERIFY(page.header("Content-Type").startsWith("text/html"));
         const QString html = QString::fromUtf8(page.body);
         QVERIFY(html.contains(QStringLiteral("佐藤 陽菜")));
-        QVERIFY(html.contains(QStringLiteral("login_hint=hina.sato%2540example.jp"))
-                || html.contains(QStringLiteral("login_hint=hina.sato%40example.jp")));
+        QVERIFY(html.contains(QStringLiteral("login_hint=hina.sato%2540example.jp")) ||
+                html.contains(QStringLiteral("login_hint=hina.sato%40example.jp")));
         // An unknown hint shows the page again instead of signing anybody in.
-        const HttpResult unknown = m_http->get(authorizePath({{QStringLiteral("login_hint"), QStringLiteral("<b>x@y</b>")}}));
+        const HttpResult unknown = m_http->get(
+            authorizePath({{QStringLiteral("login_hint"), QStringLiteral("<b>x@y</b>")}}));
         QCOMPARE(unknown.status, 200);
         QVERIFY(!unknown.body.contains("<b>x@y</b>"));
     }
 
     void mobileLogoutRedirectsOnlyToTheRegisteredUri()
     {
-        const QString registered = QStringLiteral(TAMIRO_APP_IDENTIFIER ".logout://logout-complete");
-        const HttpResult ok = m_http->get(QStringLiteral("/auth/mobile-logout?post_logout_redirect_uri=")
-                                          + QString::fromLatin1(QUrl::toPercentEncoding(registered)));
+        const QString registered =
+            QStringLiteral(TAMIRO_APP_IDENTIFIER ".logout://logout-complete");
+        const HttpResult ok =
+            m_http->get(QStringLiteral("/auth/mobile-logout?post_logout_redirect_uri=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(registered)));
         QCOMPARE(ok.status, 302);
         QCOMPARE(QString::fromUtf8(ok.header("Location")), registered);
-        const HttpResult other = m_http->get(QStringLiteral("/auth/mobile-logout?post_logout_redirect_uri=https%3A%2F%2Fevil.example"));
+        const HttpResult other = m_http->get(QStringLiteral(
+            "/auth/mobile-logout?post_logout_redirect_uri=https%3A%2F%2Fevil.example"));
         QCOMPARE(other.status, 200);
         QVERIFY(other.header("Location").isEmpty());
     }

@@ -34,32 +34,47 @@ private slots:
             QVERIFY2(server.start(options), qPrintable(server.errorString()));
             TestHttp http(server.origin());
             token = server.issueToken(QStringLiteral("ren.tanaka@example.jp"));
-            const HttpResult r = http.post(QStringLiteral("/api/mobile/acme/rooms/2/messages"),
-                                           {{QStringLiteral("body"), QStringLiteral("再起動しても残る")}}, token);
+            const HttpResult r =
+                http.post(QStringLiteral("/api/mobile/acme/rooms/2/messages"),
+                          {{QStringLiteral("body"), QStringLiteral("再起動しても残る")}}, token);
             QCOMPARE(r.status, 201);
-            messageId = r.json.value(QStringLiteral("message")).toObject().value(QStringLiteral("id")).toInteger();
+            messageId = r.json.value(QStringLiteral("message"))
+                            .toObject()
+                            .value(QStringLiteral("id"))
+                            .toInteger();
         }
         {
             // Seeding again must not duplicate an existing database.
             DevServer server;
             QVERIFY2(server.start(options), qPrintable(server.errorString()));
             TestHttp http(server.origin());
-            QCOMPARE(http.get(QStringLiteral("/api/mobile/auth/me"), token).status, 200); // tokens persist
-            const HttpResult page = http.get(QStringLiteral("/api/mobile/acme/rooms/2/messages?limit=1"), token);
-            QCOMPARE(page.json.value(QStringLiteral("messages")).toArray().first().toObject()
-                         .value(QStringLiteral("id")).toInteger(), messageId);
-            const HttpResult users = http.get(QStringLiteral("/api/mobile/acme/tenant-users/search?q=%E4%BD%90%E8%97%A4"), token);
+            QCOMPARE(http.get(QStringLiteral("/api/mobile/auth/me"), token).status,
+                     200); // tokens persist
+            const HttpResult page =
+                http.get(QStringLiteral("/api/mobile/acme/rooms/2/messages?limit=1"), token);
+            QCOMPARE(page.json.value(QStringLiteral("messages"))
+                         .toArray()
+                         .first()
+                         .toObject()
+                         .value(QStringLiteral("id"))
+                         .toInteger(),
+                     messageId);
+            const HttpResult users = http.get(
+                QStringLiteral("/api/mobile/acme/tenant-users/search?q=%E4%BD%90%E8%97%A4"), token);
             QCOMPARE(users.json.value(QStringLiteral("users")).toArray().size(), 1);
         }
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
             QVERIFY(q.value(0).toInt() >= 1);
             // Tokens are kept only as hashes.
-            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM api_tokens WHERE token_hash = '%1'").arg(token)) && q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM api_tokens WHERE token_hash = '%1'")
+                               .arg(token)) &&
+                    q.next());
             QCOMPARE(q.value(0).toInt(), 0);
             q.finish();
             db.close();
@@ -72,7 +87,8 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("future.sqlite"));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 999"));
@@ -117,11 +133,16 @@ private slots:
         QVERIFY(!r.json.value(QStringLiteral("message")).toString().isEmpty());
         // A method-specific rule leaves other methods alone.
         server.testMode().clearPath(QStringLiteral("/api/mobile/auth/me"));
-        server.testMode().failPath(QStringLiteral("/api/mobile/acme/rooms"), 503, QStringLiteral("POST"));
+        server.testMode().failPath(QStringLiteral("/api/mobile/acme/rooms"), 503,
+                                   QStringLiteral("POST"));
         QCOMPARE(http.get(QStringLiteral("/api/mobile/acme/rooms"), token).status, 200);
-        QCOMPARE(http.post(QStringLiteral("/api/mobile/acme/rooms"), {{QStringLiteral("name"), QStringLiteral("x")}}, token).status, 503);
+        QCOMPARE(http.post(QStringLiteral("/api/mobile/acme/rooms"),
+                           {{QStringLiteral("name"), QStringLiteral("x")}}, token)
+                     .status,
+                 503);
 
-        server.testMode().delayPath(QStringLiteral("/api/mobile/acme/dm"), std::chrono::milliseconds(300));
+        server.testMode().delayPath(QStringLiteral("/api/mobile/acme/dm"),
+                                    std::chrono::milliseconds(300));
         QElapsedTimer timer;
         timer.start();
         r = http.get(QStringLiteral("/api/mobile/acme/dm"), token);
@@ -131,22 +152,33 @@ private slots:
 
         server.testMode().clearRequests();
         http.get(QStringLiteral("/api/mobile/acme/rooms?x=1"), token);
-        const auto recorded = server.testMode().requestsTo(QStringLiteral("/api/mobile/acme/rooms"), QStringLiteral("GET"));
+        const auto recorded = server.testMode().requestsTo(QStringLiteral("/api/mobile/acme/rooms"),
+                                                           QStringLiteral("GET"));
         QCOMPARE(recorded.size(), 1);
         QCOMPARE(recorded.first().query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
         QCOMPARE(recorded.first().header("Authorization"), "Bearer " + token.toUtf8());
 
-        server.testMode().setAppVersions(QJsonObject{{QStringLiteral("windows"),
-                                                      QJsonObject{{QStringLiteral("latest"), QStringLiteral("9.9.9+1")}}}});
+        server.testMode().setAppVersions(
+            QJsonObject{{QStringLiteral("windows"),
+                         QJsonObject{{QStringLiteral("latest"), QStringLiteral("9.9.9+1")}}}});
         r = http.get(QStringLiteral("/api/mobile/auth/me"), token);
-        QCOMPARE(r.json.value(QStringLiteral("app_versions")).toObject().value(QStringLiteral("windows")).toObject()
-                     .value(QStringLiteral("latest")).toString(), QStringLiteral("9.9.9+1"));
+        QCOMPARE(r.json.value(QStringLiteral("app_versions"))
+                     .toObject()
+                     .value(QStringLiteral("windows"))
+                     .toObject()
+                     .value(QStringLiteral("latest"))
+                     .toString(),
+                 QStringLiteral("9.9.9+1"));
         server.testMode().setInstaller("installer-bytes", QStringLiteral("setup.exe"));
-        QCOMPARE(http.get(QStringLiteral("/downloads/setup.exe")).body, QByteArray("installer-bytes"));
+        QCOMPARE(http.get(QStringLiteral("/downloads/setup.exe")).body,
+                 QByteArray("installer-bytes"));
         QCOMPARE(http.get(QStringLiteral("/downloads/other.exe")).status, 404);
 
         server.testMode().reset();
-        QCOMPARE(http.post(QStringLiteral("/api/mobile/acme/rooms"), {{QStringLiteral("name"), QStringLiteral("x")}}, token).status, 201);
+        QCOMPARE(http.post(QStringLiteral("/api/mobile/acme/rooms"),
+                           {{QStringLiteral("name"), QStringLiteral("x")}}, token)
+                     .status,
+                 201);
     }
 
     void testControlRoutesOnlyWhenAsked()
@@ -156,17 +188,30 @@ private slots:
         options.seedDemo = true;
         QVERIFY(plain.start(options));
         TestHttp http(plain.origin());
-        QCOMPARE(http.post(QStringLiteral("/__test/token"), {{QStringLiteral("email"), QStringLiteral("hina.sato@example.jp")}}).status, 404);
+        QCOMPARE(http.post(QStringLiteral("/__test/token"),
+                           {{QStringLiteral("email"), QStringLiteral("hina.sato@example.jp")}})
+                     .status,
+                 404);
 
         DevServer controlled;
         options.testControlRoutes = true;
         QVERIFY(controlled.start(options));
         TestHttp control(controlled.origin());
-        const HttpResult t = control.post(QStringLiteral("/__test/token"), {{QStringLiteral("email"), QStringLiteral("hina.sato@example.jp")}});
+        const HttpResult t =
+            control.post(QStringLiteral("/__test/token"),
+                         {{QStringLiteral("email"), QStringLiteral("hina.sato@example.jp")}});
         QCOMPARE(t.status, 200);
-        QCOMPARE(control.post(QStringLiteral("/__test/path"), {{QStringLiteral("path"), QStringLiteral("/api/mobile/auth/me")},
-                                                               {QStringLiteral("status"), 500}}).status, 200);
-        QCOMPARE(control.get(QStringLiteral("/api/mobile/auth/me"), t.json.value(QStringLiteral("token")).toString()).status, 500);
+        QCOMPARE(control
+                     .post(QStringLiteral("/__test/path"),
+                           {{QStringLiteral("path"), QStringLiteral("/api/mobile/auth/me")},
+                            {QStringLiteral("status"), 500}})
+                     .status,
+                 200);
+        QCOMPARE(control
+                     .get(QStringLiteral("/api/mobile/auth/me"),
+                          t.json.value(QStringLiteral("token")).toString())
+                     .status,
+                 500);
     }
 };
 

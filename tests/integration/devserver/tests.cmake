@@ -4,5 +4,6 @@ foreach(_t rest auth broadcast storage)
   tamiro_add_test(test_devserver_${_t}
     SOURCES ${TAMIRO_TEST_DIR}/test_devserver_${_t}.cpp ${TAMIRO_TEST_DIR}/devserver_test_client.h
     LIBS tamiro_devserver_lib Qt6::Network Qt6::WebSockets
-    LABELS integration devserver)
+    LABELS integration devserver
+    TIMEOUT 300)
 endforeach()
