@@ -40,7 +40,8 @@ public:
     // The answer of the channel-authorisation endpoint for a user that may join: {"auth":
     // "<key>:<hex hmac-sha256>"} and, for presence channels, "channel_data" (the JSON text of
     // {"user_id": "...", "user_info": {...}}) signed together with it. Returns nullopt when the
-    // socket id is not one of this server's open connections.
+    // socket id is not one of this server's open connections, when the channel name is not
+    // valid, and for a presence channel without a "user_id" in `presenceData`.
     std::optional<QJsonObject> authorize(const QString &socketId, const QString &channel,
                                          const std::optional<QJsonObject> &presenceData = {});
 
