@@ -10,4 +10,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/auth_service.h services/auth_service.cpp
   services/auth_state_notifier.h services/auth_state_notifier.cpp
   services/push_service.h services/push_service.cpp
+  services/mobile_api_service.h services/mobile_api_service.cpp
 )

@@ -1,0 +1,5 @@
+tamiro_add_test(test_pkce SOURCES ${TAMIRO_TEST_DIR}/test_pkce.cpp LIBS tamiro_core LABELS unit)
+tamiro_add_test(test_api_error SOURCES ${TAMIRO_TEST_DIR}/test_api_error.cpp LIBS tamiro_core
+  LABELS unit)
+tamiro_add_test(test_push_service SOURCES ${TAMIRO_TEST_DIR}/test_push_service.cpp
+  LIBS tamiro_core LABELS unit)
