@@ -60,11 +60,14 @@ int main(int argc, char **argv)
     const QCommandLineOption installer(QStringLiteral("installer"),
                                        QStringLiteral("Serve this file as the update installer."),
                                        QStringLiteral("file"));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Log every request (method, path, status) to stderr."));
     const QCommandLineOption testMode(
         QStringLiteral("test-mode"),
         QStringLiteral("Enable the test-control routes under /__test/."));
     parser.addOptions({port, address, db, seed, appKey, appSecret, clientId, latest, minimum,
-                       installer, testMode});
+                       installer, testMode, verbose});
     parser.process(app);
 
     DevServerOptions options;
@@ -94,6 +97,7 @@ int main(int argc, char **argv)
     options.appSecret = parser.value(appSecret).toUtf8();
     options.oauthClientId = parser.value(clientId);
     options.testControlRoutes = parser.isSet(testMode);
+    options.logRequests = parser.isSet(verbose);
 
     DevServer server;
     if (parser.isSet(latest) || parser.isSet(minimum) || parser.isSet(installer)) {

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 
 #include <chrono>
+#include <cstdio>
 
 namespace tamiro::devserver {
 
@@ -173,6 +174,10 @@ bool DevServer::start(const DevServerOptions &options)
 
     d->front = std::make_unique<HttpFront>(d->testMode.get());
     d->front->setMaxRequestBytes(options.maxRequestBytes);
+    if (options.logRequests)
+        d->front->setLogger([](const QString &method, const QString &path, int status) {
+            std::fprintf(stderr, "%s %s -> %d\n", qPrintable(method), qPrintable(path), status);
+        });
     Service *service = d->service.get();
     d->front->setAuthenticator(
         [service](const QByteArray &token) { return service->userForToken(token); });

@@ -35,6 +35,8 @@ struct DevServerOptions {
     int authCodeLifetimeSeconds = 120;
     // Serve the test-control routes under "/__test/" (for tests that run the executable).
     bool testControlRoutes = false;
+    // Write "METHOD path -> status" for every request to stderr.
+    bool logRequests = false;
 };
 
 class DevServer : public QObject {

@@ -128,9 +128,9 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 
     if (!rule || rule->delay.count() <= 0) {
         if (rule && rule->status > 0)
-            send(socket, Reply::error(rule->status, rule->message));
+            send(socket, req, Reply::error(rule->status, rule->message));
         else
-            send(socket, dispatch(req));
+            send(socket, req, dispatch(req));
         return true;
     }
 
@@ -145,17 +145,19 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         if (!guard || guard->state() != QAbstractSocket::ConnectedState)
             return;
         if (status > 0)
-            send(guard, Reply::error(status, message));
+            send(guard, *shared, Reply::error(status, message));
         else
-            send(guard, dispatch(*shared));
+            send(guard, *shared, dispatch(*shared));
     });
     return true;
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    Q_UNUSED(request);
-    send(socket, Reply::error(404, QStringLiteral("Not found")));
+    Request req;
+    req.method = methodName(request.method());
+    req.path = request.url().path(QUrl::FullyDecoded);
+    send(socket, req, Reply::error(404, QStringLiteral("Not found")));
 }
 
 Reply HttpFront::dispatch(Request &request)
@@ -207,8 +209,15 @@ Reply HttpFront::dispatch(Request &request)
     }
 }
 
-void HttpFront::send(QTcpSocket *socket, const Reply &reply)
+void HttpFront::send(QTcpSocket *socket, const Request &request, const Reply &reply)
 {
+    if (m_logger) {
+        // The path of an incoming webhook is its secret.
+        const QString path = request.path.startsWith(QLatin1String("/hooks/"))
+                                 ? QStringLiteral("/hooks/***")
+                                 : request.path;
+        m_logger(request.method, path, reply.status);
+    }
     QByteArray out;
     out.reserve(reply.body.size() + 256);
     out +=

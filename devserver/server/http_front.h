@@ -34,6 +34,9 @@ public:
         m_authenticate = std::move(authenticator);
     }
     void setMaxRequestBytes(qint64 bytes) { m_maxRequestBytes = bytes; }
+    // Called after every answer (method, path, status); webhook tokens in paths are masked.
+    using Logger = std::function<void(const QString &method, const QString &path, int status)>;
+    void setLogger(Logger logger) { m_logger = std::move(logger); }
     // Upgrades to "/app/<anything>" go to the realtime server (it answers a wrong key itself).
     void setWebSocketPrefix(const QString &prefix) { m_webSocketPrefix = prefix; }
 
@@ -49,11 +52,12 @@ private:
         bool authenticated;
     };
     Reply dispatch(Request &request);
-    static void send(QTcpSocket *socket, const Reply &reply);
+    void send(QTcpSocket *socket, const Request &request, const Reply &reply);
 
     TestMode *m_testMode;
     std::vector<Route> m_routes;
     Authenticator m_authenticate;
+    Logger m_logger;
     qint64 m_maxRequestBytes = 32 * 1024 * 1024;
     QString m_webSocketPrefix = QStringLiteral("/app/");
 };
