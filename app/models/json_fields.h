@@ -87,10 +87,11 @@ inline QJsonValue at(const QJsonObject &json, const char *key)
     return json.value(QLatin1StringView(key));
 }
 
-// Optional fields reach QML as a value or as null.
+// Optional fields reach QML as a value or as null (an invalid QVariant would arrive as
+// undefined).
 template <typename T> QVariant variantOf(const std::optional<T> &value)
 {
-    return value ? QVariant::fromValue(*value) : QVariant();
+    return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 
 template <typename T> QVariantList variantListOf(const QList<T> &values)

@@ -7,3 +7,8 @@ foreach(_models_test IN ITEMS test_parse test_account_records test_room_records
     LABELS unit models
     ENV TZ=Asia/Tokyo)
 endforeach()
+tamiro_add_test(test_records_in_qml
+  SOURCES ${TAMIRO_TEST_DIR}/test_records_in_qml.cpp ${TAMIRO_TEST_DIR}/json_literal.h
+  LIBS tamiro_core Qt6::Qml
+  LABELS unit models
+  ENV TZ=Asia/Tokyo)
