@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <memory>
@@ -569,6 +570,62 @@ private slots:
         QVERIFY(c->waitFor(QStringLiteral("pusher:error")));
         QVERIFY(c->sync());
         QVERIFY(c->isConnected());
+    }
+
+    void mangledFramesNeverBreakTheServer()
+    {
+        auto c = client();
+        auto witness = client();
+        QVERIFY(c && witness);
+        QVERIFY(join(*witness, QStringLiteral("presence-online"),
+                     member(QStringLiteral("9"), QStringLiteral("W"))));
+        const auto auth = m_pusher->authorize(c->socketId(), QStringLiteral("presence-online"),
+                                              member(QStringLiteral("1"), QStringLiteral("A")));
+        QVERIFY(auth);
+        const QStringList valid{
+            compact({{"event", "pusher:subscribe"},
+                     {"data", QJsonObject{{"channel", "presence-online"},
+                                          {"auth", auth->value("auth")},
+                                          {"channel_data", auth->value("channel_data")}}}}),
+            compact({{"event", "pusher:unsubscribe"},
+                     {"data", QJsonObject{{"channel", "presence-online"}}}}),
+            compact({{"event", "client-status"},
+                     {"channel", "presence-online"},
+                     {"data", QJsonObject{{"user_id", 1}, {"away", true}}}}),
+            compact({{"event", "pusher:ping"}, {"data", QJsonObject{}}}),
+        };
+        // Deterministic: a failure can be replayed.
+        QRandomGenerator random(20261215);
+        for (int i = 0; i < 400; ++i) {
+            QString text = valid.at(random.bounded(int(valid.size())));
+            switch (random.bounded(4)) {
+            case 0: // cut short
+                text.truncate(random.bounded(int(text.size())));
+                break;
+            case 1: // a character replaced
+                text[random.bounded(int(text.size()))] =
+                    QChar(char16_t(random.bounded(0x20, 0x7f)));
+                break;
+            case 2: // a value of another type
+                text.replace(QStringLiteral("\"presence-online\""),
+                             random.bounded(2) ? QStringLiteral("null") : QStringLiteral("[1]"));
+                break;
+            default: // sent as is
+                break;
+            }
+            c->sendText(text);
+        }
+        QVERIFY(c->sync());
+        QVERIFY(c->isConnected());
+        // Whatever state that left behind, the presence bookkeeping is still sound: once the
+        // mangling client leaves, only the witness is a member.
+        c.reset();
+        QTRY_COMPARE(m_pusher->connectionCount(), 1);
+        QCOMPARE(m_pusher->presenceMembers(QStringLiteral("presence-online")).keys(),
+                 QStringList{QStringLiteral("9")});
+        QVERIFY(witness->sync());
+        QCOMPARE(witness->framesOf(QStringLiteral("pusher_internal:member_added")).size(),
+                 witness->framesOf(QStringLiteral("pusher_internal:member_removed")).size());
     }
 
     void binaryFrameIsRefused()
