@@ -1,0 +1,14 @@
+# The conversation's logic: pure C++ over Qt Core, linked into tamiro_core so its tests need
+# no QML.
+list(APPEND TAMIRO_CORE_SOURCES
+  screens/chat/message_format.h screens/chat/message_format.cpp
+  screens/chat/markdown_renderer.h screens/chat/markdown_renderer.cpp
+  screens/chat/message_body_renderer.h screens/chat/message_body_renderer.cpp
+  screens/chat/mention_member.h
+  screens/chat/composer_text.h screens/chat/composer_text.cpp
+  screens/chat/message_composer_controller.h screens/chat/message_composer_controller.cpp
+  screens/chat/message_composer_state.h screens/chat/message_composer_state.cpp
+  screens/chat/composer_hooks.h screens/chat/composer_hooks.cpp
+)
+# The static extensions library needs the core library after it on the link line.
+list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)

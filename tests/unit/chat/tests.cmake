@@ -1,0 +1,9 @@
+# The conversation's logic: text helpers, Markdown, the composer and drafts.
+tamiro_add_test(test_chat_message_format SOURCES ${TAMIRO_TEST_DIR}/test_message_format.cpp
+  LIBS tamiro_core LABELS unit chat)
+tamiro_add_test(test_chat_markdown SOURCES ${TAMIRO_TEST_DIR}/test_markdown.cpp
+  LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
+tamiro_add_test(test_chat_composer SOURCES ${TAMIRO_TEST_DIR}/test_composer.cpp
+  LIBS tamiro_core LABELS unit chat)
+tamiro_add_test(test_draft_storage SOURCES ${TAMIRO_TEST_DIR}/test_draft_storage.cpp
+  LIBS tamiro_core LABELS unit chat)
