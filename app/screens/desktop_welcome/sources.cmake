@@ -1,0 +1,3 @@
+list(APPEND TAMIRO_UI_QML
+  screens/desktop_welcome/DesktopWelcomeScreen.qml
+)

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Tamiro
+
+// "/login": the product logo, the slogan, the sign-in button and the failure message.
+AccountScreenFrame {
+    id: screen
+
+    property LoginScreenState viewModel: LoginScreenState {}
+
+    cardMaxWidth: 440
+
+    Image {
+        objectName: "logo"
+        anchors.horizontalCenter: parent.horizontalCenter
+        source: "qrc:/qt/qml/Tamiro/assets/images/tamiro.svg"
+        height: 56
+        sourceSize.height: 56
+        fillMode: Image.PreserveAspectFit
+    }
+
+    Text {
+        objectName: "slogan"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: "タミロ - 社内チャット"
+        color: Theme.secondaryText
+        font.pixelSize: 13
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    Item { width: 1; height: 4 }
+
+    Button {
+        id: loginButton
+        objectName: "loginButton"
+        width: parent.width
+        height: 48
+        enabled: !screen.viewModel.busy
+        onClicked: screen.viewModel.login()
+
+        background: Rectangle {
+            radius: Theme.buttonRadius
+            color: Theme.primary
+            opacity: loginButton.enabled ? (loginButton.down ? 0.85 : 1) : 0.6
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 10
+
+                Item {
+                    width: 20
+                    height: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    IconImage {
+                        anchors.fill: parent
+                        visible: !screen.viewModel.busy
+                        source: "qrc:/qt/qml/Tamiro/assets/icons/login.svg"
+                        sourceSize: Qt.size(20, 20)
+                        color: "white"
+                    }
+                    BusyIndicator {
+                        objectName: "busySpinner"
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        visible: screen.viewModel.busy
+                        running: visible
+                        contentItem: Spinner { color: "white" }
+                    }
+                }
+                Text {
+                    objectName: "loginLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: screen.viewModel.busy ? "ログイン中..." : "ヨルネプロジェクトでログイン"
+                    color: "white"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "errorText"
+        width: parent.width
+        visible: screen.viewModel.errorText !== ""
+        text: screen.viewModel.errorText
+        color: Theme.danger
+        font.pixelSize: 12
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,102 @@
+#include "tamiro_app.h"
+
+#include "platform/window/windows_tray.h"
+#include "providers/app_scope.h"
+#include "providers/provider_container.h"
+#include "root_controller.h"
+#include "services/deployment_settings.h"
+#include "services/log.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace tamiro {
+
+namespace {
+
+const QString kTag = QStringLiteral("main");
+TamiroApplication *g_instance = nullptr;
+
+} // namespace
+
+void applyApplicationSettings()
+{
+    // Our own theme on the Basic style; the platform styles would fight it.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Qt 6.4 otherwise prefers DejaVu's monochrome emoji (QML font.family alone does not help).
+    QFont font = QGuiApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Color Emoji")});
+    QGuiApplication::setFont(font);
+}
+
+TamiroApplication::TamiroApplication(QStringList arguments, QQuickWindow *window)
+    : m_arguments(std::move(arguments))
+    , m_window(window)
+{
+    g_instance = this;
+}
+
+TamiroApplication::~TamiroApplication()
+{
+    // The root and the engine go before the container their view-models read.
+    delete m_root;
+    m_engine.reset();
+    AppScope::setContainer(nullptr);
+    m_container.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TamiroApplication *TamiroApplication::instance()
+{
+    return g_instance;
+}
+
+bool TamiroApplication::start()
+{
+    // 1. UI bindings.
+    applyApplicationSettings();
+    // 2.
+    logLine(kTag, QStringLiteral("starting"));
+    // 3. Push platform: none is configured for the desktop build.
+    logLine(kTag, QStringLiteral("Firebase init failed: the push platform is not configured "
+                                 "for this build"));
+    // 4. The current version.
+    QCoreApplication::setApplicationVersion(DeploymentSettings::fromBuild().appVersion);
+    // 5. Tray and window behaviour.
+    WindowsTray::instance().ensureInitialized(m_window);
+    // 6. Toast notifications: nothing to prepare on this platform yet. A tapped toast brings
+    // the window forward through the tray.
+    RootController::setDefaultHooks({
+        .updateAppBadge = {},
+        .recordActivity = {},
+        .showWindow = [] { WindowsTray::instance().showWindow(); },
+        .stopFlash = {},
+    });
+
+    // 7. The root inside the one shared state container.
+    m_container = std::make_unique<ProviderContainer>();
+    AppScope::setContainer(m_container.get());
+    m_engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/TamiroApp.qml")));
+    QObject *object = component.beginCreate(m_engine->rootContext());
+    auto *root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        logLine(kTag, QStringLiteral("cannot build the root: ") + component.errorString());
+        delete object;
+        return false;
+    }
+    root->setParentItem(m_window->contentItem());
+    component.completeCreate();
+    m_root = root;
+    return true;
+}
+
+} // namespace tamiro

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the end-to-end tests need from the X server the programs run on (Xvfb): find the main
+// window, ask whether it is mapped, and close it the way a window manager's close does.
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tamiro::test {
+
+class X11 {
+public:
+    X11() { m_connection = xcb_connect(nullptr, nullptr); }
+    ~X11()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    X11(const X11 &) = delete;
+    X11 &operator=(const X11 &) = delete;
+
+    bool isValid() const { return m_connection && !xcb_connection_has_error(m_connection); }
+
+    // The top-level window titled `title` (0 when there is none).
+    xcb_window_t findWindow(const QString &title)
+    {
+        const QByteArray wanted = title.toUtf8();
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr);
+        if (!tree)
+            return 0;
+        xcb_window_t found = 0;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        for (int i = 0; i < count && !found; ++i) {
+            if (property(children[i], netWmName, utf8) == wanted)
+                found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        if (!attributes)
+            return false;
+        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+
+    // The close request of a window manager's close button (or Alt+F4).
+    void requestClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        if (!reply)
+            return XCB_ATOM_NONE;
+        const xcb_atom_t result = reply->atom;
+        std::free(reply);
+        return result;
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1024), nullptr);
+        if (!reply)
+            return {};
+        const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+};
+
+} // namespace tamiro::test

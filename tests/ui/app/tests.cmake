@@ -1,0 +1,23 @@
+# UI tests: the real QML of the app module, loaded offscreen. Screenshots land in
+# <build>/screenshots/.
+tamiro_add_test(tst_ui_widgets
+  SOURCES ${TAMIRO_TEST_DIR}/tst_widgets.cpp ${TAMIRO_TEST_DIR}/qml_test_support.h
+  LIBS app
+  LABELS ui)
+target_include_directories(tst_ui_widgets PRIVATE ${CMAKE_SOURCE_DIR}/app)
+
+tamiro_add_test(tst_ui_account_screens
+  SOURCES ${TAMIRO_TEST_DIR}/tst_account_screens.cpp ${TAMIRO_TEST_DIR}/qml_test_support.h
+          ${TAMIRO_TEST_DIR}/account_test_support.h
+  LIBS app tamiro_devserver_lib QCoro6::Network
+  LABELS ui
+  TIMEOUT 300)
+target_include_directories(tst_ui_account_screens PRIVATE ${CMAKE_SOURCE_DIR}/app)
+
+tamiro_add_test(tst_ui_root
+  SOURCES ${TAMIRO_TEST_DIR}/tst_root.cpp ${TAMIRO_TEST_DIR}/qml_test_support.h
+          ${TAMIRO_TEST_DIR}/account_test_support.h
+  LIBS app tamiro_devserver_lib QCoro6::Network
+  LABELS ui
+  TIMEOUT 300)
+target_include_directories(tst_ui_root PRIVATE ${CMAKE_SOURCE_DIR}/app)

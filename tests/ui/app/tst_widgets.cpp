@@ -1,0 +1,220 @@
+// The shared widgets and the window behaviour: avatar, caption strip, tray.
+
+#include "qml_test_support.h"
+#include "test_main.h"
+
+#include "platform/window/window_controller.h"
+#include "platform/window/windows_tray.h"
+#include "widgets/avatar_style.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+
+using namespace tamiro;
+using namespace tamiro::test;
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void avatarLabel_data();
+    void avatarLabel();
+    void avatarStatusDot_data();
+    void avatarStatusDot();
+    void avatarShows();
+
+    void captionButtonsFollowMaximized();
+    void captionCloseHoverIsRed();
+
+    void closeHidesToTrayAndMenuShowsAgain();
+    void exitEndsWithZeroAndRemovesIcon();
+    void withoutTrayCloseReallyCloses();
+};
+
+void WidgetsTest::avatarLabel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fixedLabel");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qreal>("pixelSize"); // for a 40-pixel avatar
+
+    QTest::newRow("initial") << "山田 太郎"
+                             << ""
+                             << "山" << 16.8;
+    QTest::newRow("empty name") << ""
+                                << ""
+                                << "?" << 16.8;
+    QTest::newRow("fixed label wins") << "山田"
+                                      << "#"
+                                      << "#" << 22.0;
+    // A character outside the basic plane is one code point, two UTF-16 units.
+    QTest::newRow("surrogate pair")
+        << QString::fromUtf8("😀abc") << "" << QString::fromUtf8("😀") << 16.8;
+}
+
+void WidgetsTest::avatarLabel()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fixedLabel);
+    QFETCH(QString, expected);
+    QFETCH(qreal, pixelSize);
+    QCOMPARE(AvatarStyle::labelText(name, fixedLabel), expected);
+    QCOMPARE(AvatarStyle::labelPixelSize(40, !fixedLabel.isEmpty()), pixelSize);
+}
+
+void WidgetsTest::avatarStatusDot_data()
+{
+    QTest::addColumn<qreal>("diameter");
+    QTest::addColumn<qreal>("dot");
+    QTest::addColumn<qreal>("ring");
+    QTest::newRow("small clamps up") << 20.0 << 9.0 << 1.5;
+    QTest::newRow("24 has the thin ring") << 24.0 << 9.0 << 1.5;
+    QTest::newRow("36") << 36.0 << 11.52 << 2.0;
+    QTest::newRow("large clamps down") << 64.0 << 14.0 << 2.0;
+}
+
+void WidgetsTest::avatarStatusDot()
+{
+    QFETCH(qreal, diameter);
+    QFETCH(qreal, dot);
+    QFETCH(qreal, ring);
+    QCOMPARE(AvatarStyle::statusDotSize(diameter), dot);
+    QCOMPARE(AvatarStyle::statusRingWidth(diameter), ring);
+}
+
+void WidgetsTest::avatarShows()
+{
+    auto view =
+        loadView(QStringLiteral("widgets/UserAvatar.qml"),
+                 {{"name", QStringLiteral("佐藤")}, {"diameter", 48}, {"away", true}}, {48, 48});
+    QVERIFY(view);
+    QQuickItem *dot = findItem(view->rootObject(), QStringLiteral("statusDot"));
+    QVERIFY(isShown(dot));
+    QCOMPARE(dot->property("color").value<QColor>(), QColor("#FBBF24"));
+    view->rootObject()->setProperty("away", false);
+    view->rootObject()->setProperty("online", true);
+    QCOMPARE(dot->property("color").value<QColor>(), QColor("#22C55E"));
+    view->rootObject()->setProperty("online", false);
+    QVERIFY(!dot->isVisible());
+    QCOMPARE(view->rootObject()->property("shownLabel").toString(), QStringLiteral("佐"));
+}
+
+void WidgetsTest::captionButtonsFollowMaximized()
+{
+    auto view = loadView(QStringLiteral("widgets/WindowsCaptionBar.qml"), {}, {900, 600});
+    QVERIFY(view);
+    QQuickItem *maximize = findItem(view->rootObject(), QStringLiteral("maximizeButton"));
+    QVERIFY(maximize);
+    QCOMPARE(maximize->property("toolTipText").toString(), QStringLiteral("最大化"));
+    QCOMPARE(findItem(view->rootObject(), QStringLiteral("minimizeButton"))
+                 ->property("toolTipText")
+                 .toString(),
+             QStringLiteral("最小化"));
+    QCOMPARE(findItem(view->rootObject(), QStringLiteral("closeButton"))
+                 ->property("toolTipText")
+                 .toString(),
+             QStringLiteral("閉じる"));
+    QCOMPARE(maximize->width(), 46.0);
+    QCOMPARE(maximize->height(), 28.0);
+
+    // Double click on the strip maximises; restoring by any means flips the tooltip back.
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(200, 14));
+    QTRY_COMPARE_WITH_TIMEOUT(maximize->property("toolTipText").toString(),
+                              QStringLiteral("元 の サイズ に 戻す"), 5000);
+    QCOMPARE(maximize->property("glyphSize").toReal(), 14.0);
+    view->showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(maximize->property("toolTipText").toString(),
+                              QStringLiteral("最大化"), 5000);
+}
+
+void WidgetsTest::captionCloseHoverIsRed()
+{
+    auto view = loadView(QStringLiteral("widgets/WindowsCaptionBar.qml"), {}, {900, 600});
+    QVERIFY(view);
+    QQuickItem *close = findItem(view->rootObject(), QStringLiteral("closeButton"));
+    QQuickItem *minimize = findItem(view->rootObject(), QStringLiteral("minimizeButton"));
+    QQuickItem *closeBackground = findItem(close, QStringLiteral("background"));
+    QQuickItem *minimizeBackground = findItem(minimize, QStringLiteral("background"));
+    QCOMPARE(closeBackground->property("color").value<QColor>().alpha(), 0);
+
+    const QPointF closeCenter = close->mapToScene(QPointF(23, 14));
+    QTest::mouseMove(view.get(), closeCenter.toPoint());
+    QTRY_COMPARE(closeBackground->property("color").value<QColor>(), QColor("#E81123"));
+    QCOMPARE(close->property("glyphColor").value<QColor>(), QColor(Qt::white));
+
+    const QPointF minimizeCenter = minimize->mapToScene(QPointF(23, 14));
+    QTest::mouseMove(view.get(), minimizeCenter.toPoint());
+    QTRY_VERIFY(minimizeBackground->property("color").value<QColor>().alpha() > 0);
+    const QColor tint = minimizeBackground->property("color").value<QColor>();
+    QCOMPARE(tint.rgb() & 0xFFFFFF, 0u); // black
+    QVERIFY(qAbs(tint.alphaF() - 0.08) < 0.01);
+    QCOMPARE(closeBackground->property("color").value<QColor>().alpha(), 0);
+    saveScreenshot(*view, QStringLiteral("caption_hover"));
+}
+
+void WidgetsTest::closeHidesToTrayAndMenuShowsAgain()
+{
+    QWindow window;
+    window.resize(400, 300);
+    window.show();
+    WindowsTray tray({.trayAvailable = [] { return true; },
+                      .exitApplication = [](int) { QFAIL("must not exit"); }});
+    tray.ensureInitialized(&window);
+    QVERIFY(tray.isClosePrevented());
+    QVERIFY(tray.trayIcon());
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("タミロ"));
+    const QList<QAction *> actions = tray.menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("タミロ を 開く"));
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("終了"));
+
+    // A close request (caption button, Alt+F4, taskbar) hides instead of closing.
+    QVERIFY(!window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(tray.trayIcon()->isVisible());
+
+    actions.at(0)->trigger();
+    QVERIFY(window.isVisible());
+
+    // A left click on the icon also brings it back.
+    window.close();
+    QVERIFY(!window.isVisible());
+    emit tray.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(window.isVisible());
+
+    // Initialising again changes nothing.
+    tray.ensureInitialized(&window);
+    QCOMPARE(tray.menu()->actions().size(), 3);
+}
+
+void WidgetsTest::exitEndsWithZeroAndRemovesIcon()
+{
+    QWindow window;
+    window.show();
+    std::optional<int> exitCode;
+    WindowsTray tray({.trayAvailable = [] { return true; },
+                      .exitApplication = [&exitCode](int code) { exitCode = code; }});
+    tray.ensureInitialized(&window);
+    tray.menu()->actions().at(2)->trigger();
+    QCOMPARE(exitCode, std::optional<int>(0));
+    QVERIFY(tray.isExiting());
+    QVERIFY(!tray.trayIcon()->isVisible());
+    // While exiting, closing really closes.
+    QVERIFY(window.close());
+}
+
+void WidgetsTest::withoutTrayCloseReallyCloses()
+{
+    QWindow window;
+    window.show();
+    WindowsTray tray({.trayAvailable = [] { return false; }, .exitApplication = {}});
+    tray.ensureInitialized(&window);
+    QVERIFY(!tray.isClosePrevented());
+    QVERIFY(!tray.trayIcon());
+    QVERIFY(window.close());
+}
+
+TAMIRO_TEST_MAIN_GUI(WidgetsTest)
+#include "tst_widgets.moc"
