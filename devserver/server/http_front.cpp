@@ -117,8 +117,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 
     if (m_testMode) {
         TestMode::RecordedRequest recorded{req.method, req.path, req.query, req.headers,
-                                           req.body.size() <= 1024 * 1024 ? req.body
-                                                                          : QByteArray()};
+                                           req.body.size() <= 64 * 1024 ? req.body : QByteArray()};
         m_testMode->record(std::move(recorded));
     }
 

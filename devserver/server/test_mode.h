@@ -67,7 +67,8 @@ public:
     QByteArray installerContent() const { return m_installer; }
     QString installerFileName() const { return m_installerName; }
 
-    // Every request the devserver received (the latest 2000), oldest first.
+    // Every request the devserver received (the latest 2000), oldest first; bodies over 64 KiB
+    // are not kept.
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &path, const QString &method = {}) const;
     void clearRequests() { m_requests.clear(); }
