@@ -8,4 +8,9 @@ list(APPEND TAMIRO_CORE_SOURCES
   providers/notifier_provider.h
   providers/provider_family.h
   providers/app_scope.h providers/app_scope.cpp
+  providers/service_providers.h providers/service_providers.cpp
+  providers/auth_providers.h providers/auth_providers.cpp
+  providers/realtime_providers.h providers/realtime_providers.cpp
+  providers/data_providers.h providers/data_providers.cpp
+  providers/unread_providers.h providers/unread_providers.cpp
 )
