@@ -29,8 +29,10 @@ bool isAwayInfo(const QJsonValue &info)
 
 QString RealtimeService::myDeviceId()
 {
-    if (m_myDeviceId.isEmpty())
-        m_myDeviceId = generateDeviceId();
+    if (m_myDeviceId.isEmpty()) {
+        static const QString runDeviceId = generateDeviceId();
+        m_myDeviceId = m_options.deviceId.isEmpty() ? runDeviceId : m_options.deviceId;
+    }
     return m_myDeviceId;
 }
 

@@ -41,6 +41,9 @@ struct RealtimeOptions {
     std::chrono::milliseconds typingRepublishDelay{5200}; // second typing-stream publication
     // Monotonic milliseconds for the age of typing notices; empty: the steady clock.
     std::function<qint64()> clock;
+    // The id this device announces and reports. Empty: this run's id, made once per start of
+    // the application, so that a new sign-in in the same run stays the same device.
+    QString deviceId;
 };
 
 // Somebody typing in a room, as listed by RealtimeService::typingUsersForRoom.
@@ -105,8 +108,10 @@ public:
     // Set from the sign-in state; never cleared.
     void setMyUserId(qint64 userId) { m_myUserId = userId; }
     std::optional<qint64> myUserId() const { return m_myUserId; }
-    // 32 lowercase hex digits, made on first use and fixed for the life of this instance.
+    // 32 lowercase hex digits from a secure random source, fixed for the life of this
+    // instance (see RealtimeOptions::deviceId).
     QString myDeviceId();
+    static QString generateDeviceId();
     bool myAway() const { return m_myAway; }
     // Stores the own away flag; when it changed, announces it on "presence-online".
     void setMyAway(bool away);
@@ -169,7 +174,6 @@ private:
     void broadcastMyStatus();
     void publishPresenceMembers();
     void publishAwayUsers();
-    static QString generateDeviceId();
     qint64 now() const;
 
     ApiClient &m_api;

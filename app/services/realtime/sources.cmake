@@ -1,12 +1,15 @@
-# The realtime client, presence/away/typing and idle detection.
+# The realtime client, presence/away/typing and idle detection, and their cells.
 list(APPEND TAMIRO_CORE_SOURCES
   services/realtime/realtime_event.h
   services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
   services/realtime/realtime_connect_signal.h
   services/realtime/realtime_service.h services/realtime/realtime_service.cpp
   services/realtime/realtime_presence.cpp
+  services/realtime/presence_set_notifier.h
   services/realtime/idle_lifecycle_source.h services/realtime/idle_lifecycle_source.cpp
   services/realtime/idle_detector.h services/realtime/idle_detector.cpp
+  services/realtime/idle_presence_reporter.h services/realtime/idle_presence_reporter.cpp
+  providers/presence_providers.h providers/presence_providers.cpp
 )
 # Needs Qt Gui (the main window), so it lives in the application module.
 list(APPEND TAMIRO_UI_SOURCES

@@ -1,0 +1,222 @@
+// Realtime client throughput against the official JavaScript client.
+//
+// The devserver runs in-process on its own thread and broadcasts K events to one room
+// channel. RealtimeService (on the main thread) and pusher-js (a node process) are subscribed
+// to that channel on the same server; each reports when it has published/received all K. The
+// figures are wall-clock times from the start of the burst, so both are measured against the
+// same moment. Prints: K, both totals, per-event cost and the ratio pusher-js / RealtimeService
+// (at least 1 means RealtimeService is at least as fast).
+//
+//   bench_realtime_client [K ...]     default: 1000 10000
+
+#include "dev_server.h"
+#include "memory_secure_store.h"
+#include "pusher_server.h"
+#include "services/api_client.h"
+#include "services/log.h"
+#include "services/realtime/realtime_service.h"
+#include "services/token_storage.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace tamiro;
+using tamiro::devserver::DevServer;
+
+namespace {
+
+const QString kChannel = QStringLiteral("private-room.1");
+const QString kEvent = QStringLiteral("message.sent");
+
+double wallMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A message as the service broadcasts it on "message.sent" (about 600 bytes of JSON).
+QJsonObject messagePayload(int i)
+{
+    return {
+        {QStringLiteral("room_id"), 1},
+        {QStringLiteral("message"),
+         QJsonObject{{QStringLiteral("id"), 100000 + i},
+                     {QStringLiteral("room_id"), 1},
+                     {QStringLiteral("body"),
+                      QStringLiteral("ベンチマークのメッセージ %1: 明日の打ち合わせは 10 時から"
+                                     "会議室 B で行います。資料は共有フォルダにあります。")
+                          .arg(i)},
+                     {QStringLiteral("type"), QStringLiteral("normal")},
+                     {QStringLiteral("created_at"), QStringLiteral("2026-12-15T10:00:00+09:00")},
+                     {QStringLiteral("user"),
+                      QJsonObject{{QStringLiteral("id"), 2},
+                                  {QStringLiteral("name"), QStringLiteral("鈴木 大翔")},
+                                  {QStringLiteral("avatar_url"), QJsonValue()}}},
+                     {QStringLiteral("reactions"), QJsonArray()},
+                     {QStringLiteral("attachments"), QJsonArray()},
+                     {QStringLiteral("mentions"), QJsonArray{1}}}}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> rounds;
+    for (const QString &arg : app.arguments().mid(1))
+        if (arg.toInt() > 0)
+            rounds.append(arg.toInt());
+    if (rounds.isEmpty())
+        rounds = {1000, 10000};
+
+    // The devserver on a thread of its own, so that it does not share the client's loop.
+    QThread serverThread;
+    serverThread.start();
+    auto *server = new DevServer;
+    server->moveToThread(&serverThread);
+    bool started = false;
+    QString token;
+    QMetaObject::invokeMethod(
+        server,
+        [&] {
+            started = server->start({.seedDemo = true});
+            token = server->issueToken(QStringLiteral("hina.sato@example.jp"));
+        },
+        Qt::BlockingQueuedConnection);
+    if (!started) {
+        std::fprintf(stderr, "devserver did not start: %s\n", qPrintable(server->errorString()));
+        return 1;
+    }
+    const QUrl origin = server->origin();
+
+    // Our client.
+    const DeploymentSettings settings = DeploymentSettings::fromBuild().withOrigin(origin);
+    TokenStorage tokens(std::make_unique<testing::MemorySecureStore>(
+        QHash<QString, QString>{{TokenStorage::tokenKey, token}}));
+    ApiClient api(settings, tokens);
+    RealtimeService realtime(api, tokens, settings);
+    qint64 received = 0;
+    double lastAt = 0;
+    QObject::connect(&realtime, &RealtimeService::eventReceived, [&](const RealtimeEvent &) {
+        ++received;
+        lastAt = wallMs();
+    });
+    {
+        LogCapture log;
+        QCoro::waitFor(realtime.subscribeRoom(1));
+        if (!waitUntil(
+                [&] { return log.contains(QStringLiteral("[Realtime] subscribed: ") + kChannel); },
+                30000)) {
+            std::fprintf(stderr, "RealtimeService did not subscribe\n");
+            return 1;
+        }
+    }
+
+    // The official JavaScript client.
+    QProcess node;
+    const bool haveNode =
+        QFileInfo::exists(QStringLiteral(TAMIRO_BENCH_NODE_MODULES "/pusher-js")) &&
+        QFileInfo(QStringLiteral(TAMIRO_BENCH_NODE)).isExecutable();
+    QStringList nodeLines;
+    if (haveNode) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(TAMIRO_BENCH_NODE_MODULES));
+        node.setProcessEnvironment(env);
+        node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&node, &QProcess::readyReadStandardOutput, [&] {
+            while (node.canReadLine())
+                nodeLines.append(QString::fromUtf8(node.readLine()).trimmed());
+        });
+        node.start(QStringLiteral(TAMIRO_BENCH_NODE),
+                   {QStringLiteral(TAMIRO_BENCH_JS_LISTENER), origin.toString(),
+                    settings.realtimeAppKey, token, kChannel, kEvent});
+        if (!waitUntil([&] { return nodeLines.contains(QStringLiteral("ready")); }, 30000)) {
+            std::fprintf(stderr, "pusher-js did not subscribe: %s\n",
+                         qPrintable(nodeLines.join(QLatin1Char('|'))));
+            return 1;
+        }
+    } else {
+        std::printf("pusher-js not installed (tests/js/node_modules): RealtimeService only\n");
+    }
+
+    std::printf("%8s %14s %12s %14s %12s %10s\n", "events", "tamiro ms", "us/event", "pusher-js ms",
+                "us/event", "js/tamiro");
+    for (int k : rounds) {
+        received = 0;
+        nodeLines.clear();
+        if (haveNode) {
+            node.write(QByteArray::number(k) + '\n');
+            if (!waitUntil([&] { return nodeLines.contains(QStringLiteral("armed")); }, 10000))
+                return 1;
+        }
+        // Payloads are built before the clock starts.
+        QList<QJsonObject> payloads;
+        for (int i = 0; i < k; ++i)
+            payloads.append(messagePayload(i));
+
+        const double start = wallMs();
+        QMetaObject::invokeMethod(server, [&] {
+            for (const QJsonObject &payload : std::as_const(payloads))
+                server->realtime().broadcast(kChannel, kEvent, payload);
+        });
+        const bool oursDone = waitUntil([&] { return received >= k; }, 300000);
+        double jsDoneAt = 0;
+        if (haveNode) {
+            waitUntil(
+                [&] {
+                    for (const QString &line : std::as_const(nodeLines))
+                        if (line.startsWith(QStringLiteral("done ")))
+                            return true;
+                    return false;
+                },
+                300000);
+            for (const QString &line : std::as_const(nodeLines))
+                if (line.startsWith(QStringLiteral("done ")))
+                    jsDoneAt = line.mid(5).toDouble();
+        }
+        if (!oursDone) {
+            std::fprintf(stderr, "RealtimeService published %lld of %d\n", received, k);
+            return 1;
+        }
+        const double ours = lastAt - start;
+        const double js = jsDoneAt > 0 ? jsDoneAt - start : 0;
+        std::printf("%8d %14.1f %12.2f %14.1f %12.2f %10.2f\n", k, ours, ours * 1000 / k, js,
+                    js * 1000 / k, js > 0 ? js / ours : 0.0);
+        std::fflush(stdout);
+    }
+
+    if (haveNode) {
+        node.write("quit\n");
+        node.waitForFinished(5000);
+    }
+    realtime.disconnect();
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

@@ -1,0 +1,52 @@
+'use strict';
+// The official JavaScript Pusher client (pusher-js) as the yardstick of the realtime client
+// benchmark: subscribes one private room channel and reports, on stdout, when it is ready and
+// when it has received the expected number of events (wall-clock milliseconds since the epoch).
+//
+//   node pusher_js_listener.js <origin> <appKey> <token> <channel> <event>
+//   stdin: one line per round with the number of events to expect
+
+const Pusher = require('pusher-js');
+const readline = require('node:readline');
+
+const [origin, appKey, token, channelName, eventName] = process.argv.slice(2);
+const url = new URL(origin);
+const now = () => performance.timeOrigin + performance.now();
+
+const pusher = new Pusher(appKey, {
+  cluster: 'local',
+  wsHost: url.hostname,
+  wsPort: Number(url.port),
+  forceTLS: false,
+  enabledTransports: ['ws'],
+  disableStats: true,
+  channelAuthorization: {
+    endpoint: `${origin}/api/mobile/broadcasting/auth`,
+    transport: 'ajax',
+    headers: { Authorization: `Bearer ${token}`, Accept: 'application/json' },
+  },
+});
+
+let expected = 0;
+let received = 0;
+const channel = pusher.subscribe(channelName);
+channel.bind('pusher:subscription_succeeded', () => console.log('ready'));
+channel.bind('pusher:subscription_error', (e) => {
+  console.log(`error ${JSON.stringify(e)}`);
+  process.exit(1);
+});
+channel.bind(eventName, () => {
+  received += 1;
+  if (received === expected) console.log(`done ${now().toFixed(3)}`);
+});
+
+readline.createInterface({ input: process.stdin }).on('line', (line) => {
+  if (line.trim() === 'quit') {
+    pusher.disconnect();
+    setTimeout(() => process.exit(0), 100);
+    return;
+  }
+  expected = Number(line);
+  received = 0;
+  console.log('armed');
+});
