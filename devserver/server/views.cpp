@@ -258,17 +258,25 @@ QJsonObject Service::messageJson(qint64 messageId)
 {
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT m.id, m.room_id, m.user_id, m.type, m.body, m.quoted_message_id, "
-                       "m.edited_at, m.pinned_at, m.pinned_by, m.created_at, m.updated_at "
-                       "FROM messages m WHERE m.id = ?"),
+                       "m.edited_at, m.pinned_at, m.pinned_by, m.created_at, m.updated_at, "
+                       "u.name, u.avatar_url, u.is_bot, (SELECT p.id FROM polls p WHERE "
+                       "p.message_id = m.id) FROM messages m JOIN users u ON u.id = m.user_id "
+                       "WHERE m.id = ?"),
         {messageId});
     if (!q.next())
         return {};
+    QJsonObject author{{QStringLiteral("id"), q.value(2).toLongLong()},
+                       {QStringLiteral("name"), q.value(11).toString()},
+                       {QStringLiteral("avatar_url"), text(q.value(12))}};
+    if (q.value(13).toBool())
+        author.insert(QStringLiteral("is_bot"), true);
+    const QVariant pollId = q.value(14);
     QJsonObject o{{QStringLiteral("id"), q.value(0).toLongLong()},
                   {QStringLiteral("chat_room_id"), q.value(1).toLongLong()},
                   {QStringLiteral("user_id"), q.value(2).toLongLong()},
                   {QStringLiteral("type"), q.value(3).toString()},
                   {QStringLiteral("body"), text(q.value(4))},
-                  {QStringLiteral("user"), userBrief(q.value(2).toLongLong())},
+                  {QStringLiteral("user"), author},
                   {QStringLiteral("edited_at"), text(q.value(6))},
                   {QStringLiteral("pinned_at"), text(q.value(7))},
                   {QStringLiteral("pinned_by"), integer(q.value(8))},
@@ -309,10 +317,8 @@ QJsonObject Service::messageJson(qint64 messageId)
     o.insert(QStringLiteral("mentioned_user_ids"), mentionedIds);
     o.insert(QStringLiteral("reaction_summary"), reactionsJson(messageId));
 
-    const QVariant pollId =
-        db.scalar(QStringLiteral("SELECT id FROM polls WHERE message_id = ?"), {messageId});
-    o.insert(QStringLiteral("poll"),
-             pollId.isValid() ? QJsonValue(pollJson(pollId.toLongLong())) : QJsonValue::Null);
+    o.insert(QStringLiteral("poll"), pollId.isNull() ? QJsonValue(QJsonValue::Null)
+                                                     : QJsonValue(pollJson(pollId.toLongLong())));
 
     QJsonArray previews;
     QSqlQuery lp = db.exec(QStringLiteral("SELECT url, title, description, image, site_name FROM "
