@@ -244,8 +244,12 @@ void PusherServer::Private::remove(Connection *c)
 
 void PusherServer::Private::send(Connection *c, const QString &text)
 {
-    if (!c->closed && c->socket)
-        c->socket->sendTextMessage(text);
+    if (c->closed || !c->socket)
+        return;
+    c->socket->sendTextMessage(text);
+    // Hand the frame to the kernel now rather than when the event loop next polls for
+    // writability: a REST handler that broadcasts still has work to do before it returns.
+    c->socket->flush();
 }
 
 void PusherServer::Private::sendError(Connection *c, int code, const QString &message)
