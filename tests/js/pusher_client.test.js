@@ -85,6 +85,26 @@ test('connects and gets a socket id', async () => {
   assert.match(pusher.connection.socket_id, /^\d+\.\d+$/);
 });
 
+test('an unknown application key is refused with 4001 and the socket closed', async () => {
+  const pusher = new Pusher('0'.repeat(32), {
+    cluster: 'local',
+    wsHost: server.host,
+    wsPort: server.port,
+    forceTLS: false,
+    enabledTransports: ['ws'],
+    disableStats: true,
+  });
+  clients.push(pusher);
+  const error = nextEvent(pusher.connection, 'error');
+  const disconnected = nextEvent(pusher.connection, 'disconnected');
+  const { data } = await error;
+  // Refused during the handshake, pusher-js wraps the server's error in a WebSocketError.
+  assert.equal((data.data ?? data.error.data).code, 4001);
+  await disconnected;
+  assert.equal(pusher.connection.state, 'disconnected');
+  assert.equal(pusher.connection.socket_id, undefined);
+});
+
 test('private room channel: authorised through the REST endpoint and subscribed', async () => {
   const pusher = client(await server.token(SATO));
   const { channel } = await subscribed(pusher, 'private-room.2');
