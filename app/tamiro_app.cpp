@@ -27,8 +27,13 @@ TamiroApplication *g_instance = nullptr;
 
 void applyApplicationSettings()
 {
-    // Our own theme on the Basic style; the platform styles would fight it.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Our own theme on the Basic style; the platform styles would fight it. The style can be
+    // chosen only once, before the first Controls import.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     // Qt 6.4 otherwise prefers DejaVu's monochrome emoji (QML font.family alone does not help).
     QFont font = QGuiApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Color Emoji")});
@@ -62,6 +67,8 @@ bool TamiroApplication::start()
 {
     // 1. UI bindings.
     applyApplicationSettings();
+    // The title the platform shows for the application (the window's own title is the host's).
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("タミロ"));
     // 2.
     logLine(kTag, QStringLiteral("starting"));
     // 3. Push platform: none is configured for the desktop build.

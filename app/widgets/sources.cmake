@@ -9,7 +9,6 @@ list(APPEND TAMIRO_UI_QML
   widgets/WindowsCaptionBar.qml
 )
 list(APPEND TAMIRO_UI_QML
-  widgets/Spinner.qml
   widgets/AccountScreenFrame.qml
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.

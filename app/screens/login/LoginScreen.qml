@@ -69,7 +69,7 @@ AccountScreenFrame {
                         height: 20
                         visible: screen.viewModel.busy
                         running: visible
-                        contentItem: Spinner { color: "white" }
+                        palette.dark: "white"
                     }
                 }
                 Text {

@@ -138,7 +138,10 @@ void WidgetsTest::captionCloseHoverIsRed()
     QQuickItem *minimizeBackground = findItem(minimize, QStringLiteral("background"));
     QCOMPARE(closeBackground->property("color").value<QColor>().alpha(), 0);
 
+    // Hover follows the pointer's moves across the window.
+    QTest::mouseMove(view.get(), QPoint(100, 300));
     const QPointF closeCenter = close->mapToScene(QPointF(23, 14));
+    QTest::mouseMove(view.get(), closeCenter.toPoint() - QPoint(2, 0));
     QTest::mouseMove(view.get(), closeCenter.toPoint());
     QTRY_COMPARE(closeBackground->property("color").value<QColor>(), QColor("#E81123"));
     QCOMPARE(close->property("glyphColor").value<QColor>(), QColor(Qt::white));
