@@ -17,9 +17,7 @@ extern const Provider<std::shared_ptr<RealtimeService>> realtimeServiceProvider;
 // Timings of the realtime client (tests shorten them).
 extern const Provider<RealtimeOptions> realtimeOptionsProvider;
 
-// Presence and idle cells (kept): idleDetectorProvider (IdleDetector, reads
-// realtimeServiceProvider and mobileApiProvider, listens to authStateProvider),
-// awayUsersProvider and onlineUsersProvider (sets of user ids following the realtime client's
-// streams) are declared here next to the client they follow.
+// The presence cells (onlineUsersProvider, awayUsersProvider) and idleDetectorProvider follow
+// this client; they are in presence_providers.h.
 
 } // namespace tamiro

@@ -28,7 +28,8 @@ extern const Provider<std::shared_ptr<MobileApiService>> mobileApiProvider;
 extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 extern const Provider<std::shared_ptr<PushService>> pushServiceProvider;
 
-// draftStorageProvider joins these once DraftStorage exists.
+// Also created once per run: draftStorageProvider (services/drafts/draft_storage.h) and
+// preferencesStoreProvider (platform/preferences/preferences_store.h).
 
 namespace detail {
 // Wraps `object` so that `dependencies` (shared pointers of the services it holds by

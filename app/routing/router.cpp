@@ -93,11 +93,15 @@ void Router::navigate(const QString &location, Mode mode)
         break;
     }
 
+    const QString before = m_stack.isEmpty() ? QString() : current().location;
+    const QList<RoutePage> pagesBefore = m_stack.isEmpty() ? QList<RoutePage>() : pages();
     if (mode == Mode::Push && !m_stack.isEmpty())
         m_stack.append(match);
     else
         m_stack = {match};
-    emit locationChanged();
+    // Going where we already are changes nothing the UI shows.
+    if (current().location != before || pages() != pagesBefore)
+        emit locationChanged();
 }
 
 } // namespace tamiro

@@ -272,6 +272,10 @@ private slots:
         QCOMPARE(router.params().value(QStringLiteral("messageId")), QVariant(qint64(8)));
         router.go(QStringLiteral("/rooms/13"));
         QVERIFY(router.pageKey() != first); // another room: a new screen
+
+        QSignalSpy moved(&router, &Router::locationChanged);
+        router.go(QStringLiteral("/rooms/13"));
+        QCOMPARE(moved.size(), 0); // already there
     }
 
     void popWalksUpNestedRoutes()
