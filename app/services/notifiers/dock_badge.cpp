@@ -1,0 +1,11 @@
+#include "dock_badge.h"
+
+namespace tamiro {
+
+QCoro::Task<> DockBadge::setBadge(int count)
+{
+    Q_UNUSED(count);
+    co_return;
+}
+
+} // namespace tamiro
