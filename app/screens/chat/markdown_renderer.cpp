@@ -146,7 +146,7 @@ private:
             return Custom::None;
         if (std::strcmp(name, "table") == 0)
             return Custom::Table;
-        if (std::strcmp(name, "table_row") == 0)
+        if (std::strcmp(name, "table_row") == 0 || std::strcmp(name, "table_header") == 0)
             return Custom::TableRow;
         if (std::strcmp(name, "table_cell") == 0)
             return Custom::TableCell;
@@ -203,7 +203,8 @@ private:
             return;
         case Custom::TableRow:
             m_out += QStringLiteral("<tr>");
-            m_headerRow = cmark_gfm_extensions_get_table_row_is_header(node);
+            m_headerRow = cmark_gfm_extensions_get_table_row_is_header(node) ||
+                          std::strcmp(cmark_node_get_type_string(node), "table_header") == 0;
             m_cellIndex = 0;
             return;
         case Custom::TableCell: {

@@ -3,13 +3,15 @@
 
 #include "test_main.h"
 
+#include "await_task.h"
+
 #include "platform/preferences/preferences_store.h"
 #include "screens/chat/composer_text.h"
 #include "screens/chat/message_composer_state.h"
 #include "services/drafts/draft_storage.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -301,9 +303,9 @@ private slots:
     void escapeClosesThePicker()
     {
         auto state = composer();
-        type(*state, QStringLiteral("@ta"));
+        type(*state, QStringLiteral("@al"));
         QVERIFY(state->isMentionOpen());
-        QCOMPARE(state->mentionQuery(), QStringLiteral("ta"));
+        QCOMPARE(state->mentionQuery(), QStringLiteral("al"));
         QVERIFY(state->handleKeyPress(Qt::Key_Escape, 0, false));
         QVERIFY(!state->isMentionOpen());
         QVERIFY(!state->handleKeyPress(Qt::Key_Escape, 0, false));
@@ -346,7 +348,7 @@ private slots:
         state->controller()->addAttachment(QStringLiteral("/tmp/a.png"));
         type(*state, QStringLiteral("  @田中太郎 さん @田中 さん\n"));
         QSignalSpy sending(state.get(), &MessageComposerState::sendingChanged);
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QCOMPARE(m_rec.sent.size(), 1);
         // Not trimmed here; the send action trims.
         QCOMPARE(m_rec.sent.at(0).first, QStringLiteral("  @u7 さん @u3 さん\n"));
@@ -368,7 +370,7 @@ private slots:
                  (QStringList{QStringLiteral("/tmp/x.pdf"), QStringLiteral("/tmp/z.txt")}));
         state->controller()->removeAttachment(QStringLiteral("/tmp/x.pdf"));
         QCOMPARE(state->controller()->attachments(), QStringList{QStringLiteral("/tmp/z.txt")});
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QCOMPARE(m_rec.sent.size(), 1);
         QCOMPARE(m_rec.sent.at(0).first, QString());
     }
@@ -377,7 +379,7 @@ private slots:
     {
         auto state = composer();
         type(*state, QStringLiteral(" \n\t "));
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QVERIFY(m_rec.sent.isEmpty());
         QCOMPARE(state->text(), QStringLiteral(" \n\t "));
     }
@@ -387,7 +389,7 @@ private slots:
         auto state = composer();
         type(*state, QStringLiteral("hello"));
         m_rec.failSend = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, QCoro::waitFor(state->sendMessage()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tamiro::test::awaitTask(state->sendMessage()));
         QVERIFY(!state->isSending());
         QCOMPARE(state->text(), QStringLiteral("hello"));
     }
@@ -420,7 +422,7 @@ private slots:
         auto state = composer();
         QSignalSpy shortcuts(state.get(), &MessageComposerState::shortcutsRequested);
         type(*state, typed);
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         if (sent == u"<nothing>") {
             QVERIFY(m_rec.sent.isEmpty());
             QCOMPARE(shortcuts.count(), 1);
@@ -436,7 +438,7 @@ private slots:
         m_rec.me.reset();
         auto state = composer();
         type(*state, QStringLiteral("/me waves"));
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QCOMPARE(m_rec.sent.at(0).first, QStringLiteral("/me waves"));
     }
 
@@ -464,7 +466,7 @@ private slots:
         state->controller()->addAttachment(QStringLiteral("/tmp/f"));
         QSignalSpy toasts(state.get(), &MessageComposerState::toastRequested);
         type(*state, typed);
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QVERIFY(m_rec.sent.isEmpty());
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), toast);
@@ -488,7 +490,7 @@ private slots:
         auto state = composer();
         QSignalSpy toasts(state.get(), &MessageComposerState::toastRequested);
         type(*state, QStringLiteral("/dnd 15"));
-        QCoro::waitFor(state->sendMessage());
+        tamiro::test::awaitTask(state->sendMessage());
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("DND 切替失敗: me failed"));
         QVERIFY(m_rec.loggedIn.isEmpty());

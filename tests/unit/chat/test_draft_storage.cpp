@@ -3,6 +3,8 @@
 
 #include "test_main.h"
 
+#include "await_task.h"
+
 #include "platform/preferences/preferences_store.h"
 #include "services/drafts/draft_storage.h"
 
@@ -70,7 +72,10 @@ private slots:
     }
     void cleanup() { m_drafts.reset(); }
 
-    void loadWithoutDraftIsEmpty() { QCOMPARE(QCoro::waitFor(m_drafts->load(42)), QString()); }
+    void loadWithoutDraftIsEmpty()
+    {
+        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(42)), QString());
+    }
 
     void savedAfterQuiet()
     {
@@ -78,7 +83,8 @@ private slots:
         QCOMPARE(stored("tamiro-draft-room-5"), QStringLiteral("<none>"));
         QTRY_COMPARE_WITH_TIMEOUT(stored("tamiro-draft-room-5"),
                                   QStringLiteral("下書き, with comma\n二行目"), 5000);
-        QCOMPARE(QCoro::waitFor(m_drafts->load(5)), QStringLiteral("下書き, with comma\n二行目"));
+        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(5)),
+                 QStringLiteral("下書き, with comma\n二行目"));
         QVERIFY(!m_drafts->hasPending());
 
         // Deleting all text removes the key.
@@ -98,7 +104,7 @@ private slots:
     void flushWritesAtOnce()
     {
         m_drafts->save(2, QStringLiteral("急ぎ"));
-        QCoro::waitFor(m_drafts->flush());
+        tamiro::test::awaitTask(m_drafts->flush());
         QCOMPARE(stored("tamiro-draft-room-2"), QStringLiteral("急ぎ"));
         QCOMPARE(m_store->writes, 1);
         QVERIFY(!m_drafts->hasPending());
@@ -106,16 +112,16 @@ private slots:
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(m_store->writes, 1);
         // Flushing with nothing pending writes nothing.
-        QCoro::waitFor(m_drafts->flush());
+        tamiro::test::awaitTask(m_drafts->flush());
         QCOMPARE(m_store->writes, 1);
     }
 
     void clearRightAfterChange()
     {
         m_drafts->save(3, QStringLiteral("old"));
-        QCoro::waitFor(m_drafts->flush());
+        tamiro::test::awaitTask(m_drafts->flush());
         m_drafts->save(3, QStringLiteral("sent text"));
-        QCoro::waitFor(m_drafts->clear(3));
+        tamiro::test::awaitTask(m_drafts->clear(3));
         QCOMPARE(stored("tamiro-draft-room-3"), QStringLiteral("<none>"));
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(stored("tamiro-draft-room-3"), QStringLiteral("<none>"));
@@ -124,7 +130,7 @@ private slots:
     void clearDropsAnotherRoomsPendingText()
     {
         m_drafts->save(4, QStringLiteral("room 4"));
-        QCoro::waitFor(m_drafts->clear(9));
+        tamiro::test::awaitTask(m_drafts->clear(9));
         QVERIFY(!m_drafts->hasPending());
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(stored("tamiro-draft-room-4"), QStringLiteral("<none>"));
@@ -134,7 +140,7 @@ private slots:
     {
         m_drafts->save(1, QStringLiteral("first room"));
         m_drafts->save(2, QStringLiteral("second room"));
-        QCoro::waitFor(m_drafts->flush());
+        tamiro::test::awaitTask(m_drafts->flush());
         QCOMPARE(stored("tamiro-draft-room-1"), QStringLiteral("<none>"));
         QCOMPARE(stored("tamiro-draft-room-2"), QStringLiteral("second room"));
     }
@@ -142,24 +148,24 @@ private slots:
     void pendingTextIsNotLoaded()
     {
         m_drafts->save(6, QStringLiteral("not yet"));
-        QCOMPARE(QCoro::waitFor(m_drafts->load(6)), QString());
+        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(6)), QString());
     }
 
     void survivesARestart()
     {
         m_drafts->save(8, QStringLiteral("また後で"));
-        QCoro::waitFor(m_drafts->flush());
+        tamiro::test::awaitTask(m_drafts->flush());
         m_drafts.reset();
         DraftStorage again(std::make_shared<SettingsPreferencesStore>(path()), debounce);
-        QCOMPARE(QCoro::waitFor(again.load(8)), QStringLiteral("また後で"));
+        QCOMPARE(tamiro::test::awaitTask(again.load(8)), QStringLiteral("また後で"));
     }
 
     void storeFailures()
     {
         DraftStorage drafts(std::make_shared<FailingStore>(), 10ms);
-        QVERIFY_THROWS_EXCEPTION(PreferencesError, QCoro::waitFor(drafts.load(1)));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::test::awaitTask(drafts.load(1)));
         drafts.save(1, QStringLiteral("x"));
-        QVERIFY_THROWS_EXCEPTION(PreferencesError, QCoro::waitFor(drafts.flush()));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::test::awaitTask(drafts.flush()));
         QVERIFY(!drafts.hasPending());
         // A timed write that fails is dropped quietly.
         drafts.save(1, QStringLiteral("y"));

@@ -157,10 +157,10 @@ private slots:
     {
         const MentionNames names{{12, QStringLiteral("佐藤 花子")}, {7, QStringLiteral("田中")}};
         const QString html = MessageBodyRenderer::renderBody(
-            QStringLiteral("@u12 さん、@channel 確認@u7 と @u99 と @u5"), names, 5);
+            QStringLiteral("@u12 さん、 @channel 確認@u7 と @u99 と @u5 、@channel"), names, 5);
         const QString bold = QStringLiteral("<span style=\"font-weight:700;color:#815F26;\">");
         QVERIFY2(html.contains(bold + "@佐藤 花子</span>"), qPrintable(html));
-        QVERIFY(html.contains(bold + "@channel</span>"));
+        QCOMPARE(html.count(bold + "@channel</span>"), 1); // not after "、"
         QVERIFY(html.contains(bold + "@田中</span>"));
         // The own id without a member entry is "自分", and bold as the own name.
         QVERIFY(html.contains(bold + "@自分</span>"));
