@@ -68,11 +68,11 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json)
         return preview.url().isEmpty() || !preview.hasContent();
     });
     message.m_linkPreviews = std::move(previews);
-    message.m_editedAt = parseDateTime(at(json, "edited_at"));
-    message.m_pinnedAt = parseDateTime(at(json, "pinned_at"));
+    message.m_editedAt = parseDateTimeAsWritten(at(json, "edited_at"));
+    message.m_pinnedAt = parseDateTimeAsWritten(at(json, "pinned_at"));
     message.m_pinnedBy = parseInt(at(json, "pinned_by"));
-    message.m_createdAt = parseDateTime(at(json, "created_at"));
-    message.m_updatedAt = parseDateTime(at(json, "updated_at"));
+    message.m_createdAt = parseDateTimeAsWritten(at(json, "created_at"));
+    message.m_updatedAt = parseDateTimeAsWritten(at(json, "updated_at"));
     return message;
 }
 
@@ -143,12 +143,12 @@ QVariantList ChatMessage::linkPreviewsValue() const
 
 QVariant ChatMessage::editedAtValue() const
 {
-    return fields::variantOf(m_editedAt);
+    return fields::variantOf(editedAt());
 }
 
 QVariant ChatMessage::pinnedAtValue() const
 {
-    return fields::variantOf(m_pinnedAt);
+    return fields::variantOf(pinnedAt());
 }
 
 QVariant ChatMessage::pinnedByValue() const
@@ -158,12 +158,12 @@ QVariant ChatMessage::pinnedByValue() const
 
 QVariant ChatMessage::createdAtValue() const
 {
-    return fields::variantOf(m_createdAt);
+    return fields::variantOf(createdAt());
 }
 
 QVariant ChatMessage::updatedAtValue() const
 {
-    return fields::variantOf(m_updatedAt);
+    return fields::variantOf(updatedAt());
 }
 
 } // namespace tamiro

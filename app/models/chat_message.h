@@ -7,6 +7,8 @@
 #include "models/quoted_message.h"
 #include "models/reaction_summary.h"
 
+#include "models/parse.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -78,11 +80,11 @@ public:
     std::optional<Poll> poll() const { return m_poll; }
     // Only previews with a URL and something to show.
     QList<LinkPreview> linkPreviews() const { return m_linkPreviews; }
-    std::optional<QDateTime> editedAt() const { return m_editedAt; }
-    std::optional<QDateTime> pinnedAt() const { return m_pinnedAt; }
+    std::optional<QDateTime> editedAt() const { return inLocalTime(m_editedAt); }
+    std::optional<QDateTime> pinnedAt() const { return inLocalTime(m_pinnedAt); }
     std::optional<qint64> pinnedBy() const { return m_pinnedBy; }
-    std::optional<QDateTime> createdAt() const { return m_createdAt; }
-    std::optional<QDateTime> updatedAt() const { return m_updatedAt; }
+    std::optional<QDateTime> createdAt() const { return inLocalTime(m_createdAt); }
+    std::optional<QDateTime> updatedAt() const { return inLocalTime(m_updatedAt); }
 
     bool isSystem() const { return m_type == u"system"; }
     bool isPinned() const { return m_pinnedAt.has_value(); }

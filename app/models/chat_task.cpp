@@ -16,7 +16,7 @@ ChatTask ChatTask::fromJson(const QJsonObject &json)
     task.m_title = textOr(json, kRecord, "title", QString());
     if (const std::optional<QJsonObject> assignee = optMap(json, kRecord, "assignee"))
         task.m_assignee = TaskUser::fromJson(*assignee);
-    task.m_dueAt = parseDateTime(at(json, "due_at"));
+    task.m_dueAt = parseDateTimeAsWritten(at(json, "due_at"));
     task.m_status = textOr(json, kRecord, "status", QStringLiteral("open"));
     // Not kept, but of a fixed form: a malformed body or creator fails the task.
     optText(json, kRecord, "body");
@@ -32,7 +32,7 @@ QVariant ChatTask::assigneeValue() const
 
 QVariant ChatTask::dueAtValue() const
 {
-    return fields::variantOf(m_dueAt);
+    return fields::variantOf(dueAt());
 }
 
 } // namespace tamiro

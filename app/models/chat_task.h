@@ -2,6 +2,8 @@
 
 #include "models/task_user.h"
 
+#include "models/parse.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     qint64 id() const { return m_id; }
     QString title() const { return m_title; }
     std::optional<TaskUser> assignee() const { return m_assignee; }
-    std::optional<QDateTime> dueAt() const { return m_dueAt; }
+    std::optional<QDateTime> dueAt() const { return inLocalTime(m_dueAt); }
     QString status() const { return m_status; }
 
     bool isDone() const { return m_status == u"done"; }

@@ -101,6 +101,13 @@ std::optional<QDateTime> parseDateTime(const QJsonValue &value)
     return parsed;
 }
 
+std::optional<QDateTime> inLocalTime(const std::optional<QDateTime> &dateTime)
+{
+    if (!dateTime || dateTime->timeSpec() == Qt::LocalTime)
+        return dateTime;
+    return dateTime->toLocalTime();
+}
+
 std::optional<QJsonObject> asMap(const QJsonValue &value)
 {
     // Decoded JSON maps always have text keys, so a map is returned as it is.

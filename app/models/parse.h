@@ -30,6 +30,11 @@ std::optional<QDateTime> parseDateTime(const QJsonValue &value);
 // text carries a zone designator, local time when it carries none.
 std::optional<QDateTime> parseDateTimeAsWritten(const QJsonValue &value);
 
+// The same instant in local time; none stays none. Records keep the instant as parsed and
+// convert when asked: with the system zone (TZ unset) every local-time conversion re-reads
+// the zone file, which would dominate reading a page of messages.
+std::optional<QDateTime> inLocalTime(const std::optional<QDateTime> &dateTime);
+
 // A map, or none for every other value.
 std::optional<QJsonObject> asMap(const QJsonValue &value);
 

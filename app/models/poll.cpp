@@ -82,7 +82,7 @@ Poll Poll::fromJson(const QJsonObject &json)
             poll.m_options.append(textForm(option));
     }
     poll.m_multiple = parseBool(at(json, "multiple"));
-    poll.m_closesAt = parseDateTime(at(json, "closes_at"));
+    poll.m_closesAt = parseDateTimeAsWritten(at(json, "closes_at"));
     poll.m_tally = readTally(at(json, "tally"));
     return poll;
 }
@@ -94,7 +94,7 @@ PollOption Poll::optionTally(qint64 index) const
 
 QVariant Poll::closesAtValue() const
 {
-    return fields::variantOf(m_closesAt);
+    return fields::variantOf(closesAt());
 }
 
 QVariantMap Poll::tallyValue() const

@@ -2,6 +2,8 @@
 
 #include "models/poll_option.h"
 
+#include "models/parse.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
@@ -33,7 +35,7 @@ public:
     QStringList options() const { return m_options; }
     // A voter may choose several options.
     bool multiple() const { return m_multiple; }
-    std::optional<QDateTime> closesAt() const { return m_closesAt; }
+    std::optional<QDateTime> closesAt() const { return inLocalTime(m_closesAt); }
     // Votes per option index; indexes the service sends beyond `options` are kept as well.
     QMap<qint64, PollOption> tally() const { return m_tally; }
 

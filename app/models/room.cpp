@@ -18,7 +18,7 @@ Room Room::fromJson(const QJsonObject &json)
     room.m_type = textOr(json, kRecord, "type", QStringLiteral("group"));
     room.m_name = optText(json, kRecord, "name");
     room.m_description = optText(json, kRecord, "description");
-    room.m_lastMessageAt = parseDateTime(at(json, "last_message_at"));
+    room.m_lastMessageAt = parseDateTimeAsWritten(at(json, "last_message_at"));
     room.m_lastMessageExcerpt = optText(json, kRecord, "last_message_excerpt");
     room.m_unreadCount = parseInt(at(json, "unread_count")).value_or(0);
     if (const std::optional<QJsonObject> partner = optMap(json, kRecord, "partner"))
@@ -28,7 +28,7 @@ Room Room::fromJson(const QJsonObject &json)
     for (const QJsonObject &partner : partners)
         room.m_partners.append(RoomUser::fromJson(partner));
     room.m_notifyLevel = optText(json, kRecord, "notify_level");
-    room.m_favoritedAt = parseDateTime(at(json, "favorited_at"));
+    room.m_favoritedAt = parseDateTimeAsWritten(at(json, "favorited_at"));
     // Only the JSON boolean marks the memo room; 1 or "true" do not.
     const QJsonValue selfDm = at(json, "is_self_dm");
     room.m_isSelfDm = selfDm.isBool() && selfDm.toBool();
@@ -70,7 +70,7 @@ QVariant Room::descriptionValue() const
 
 QVariant Room::lastMessageAtValue() const
 {
-    return fields::variantOf(m_lastMessageAt);
+    return fields::variantOf(lastMessageAt());
 }
 
 QVariant Room::lastMessageExcerptValue() const
@@ -95,7 +95,7 @@ QVariant Room::notifyLevelValue() const
 
 QVariant Room::favoritedAtValue() const
 {
-    return fields::variantOf(m_favoritedAt);
+    return fields::variantOf(favoritedAt());
 }
 
 } // namespace tamiro

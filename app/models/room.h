@@ -2,6 +2,8 @@
 
 #include "models/room_user.h"
 
+#include "models/parse.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -43,13 +45,13 @@ public:
     QString type() const { return m_type; }
     std::optional<QString> name() const { return m_name; }
     std::optional<QString> description() const { return m_description; }
-    std::optional<QDateTime> lastMessageAt() const { return m_lastMessageAt; }
+    std::optional<QDateTime> lastMessageAt() const { return inLocalTime(m_lastMessageAt); }
     std::optional<QString> lastMessageExcerpt() const { return m_lastMessageExcerpt; }
     qint64 unreadCount() const { return m_unreadCount; }
     std::optional<RoomUser> partner() const { return m_partner; }
     QList<RoomUser> partners() const { return m_partners; }
     std::optional<QString> notifyLevel() const { return m_notifyLevel; }
-    std::optional<QDateTime> favoritedAt() const { return m_favoritedAt; }
+    std::optional<QDateTime> favoritedAt() const { return inLocalTime(m_favoritedAt); }
     bool isSelfDm() const { return m_isSelfDm; }
 
     // The name shown for the room: its own name, else the partner (marked for the memo
