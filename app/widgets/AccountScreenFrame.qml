@@ -11,7 +11,6 @@ Item {
     property real cardMaxWidth: 440
     default property alias cardContent: cardColumn.data
     property alias belowCard: below.data
-    readonly property alias captionBar: captionBar
 
     Rectangle {
         anchors.fill: parent
