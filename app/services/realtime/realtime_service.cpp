@@ -89,9 +89,8 @@ RealtimeService::~RealtimeService()
         QObject::disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();
     }
-    // Wake anything still waiting for a connection; it finds this object gone and stops.
-    if (m_connectSignal)
-        m_connectSignal->complete(QStringLiteral("realtime client destroyed"));
+    // Subscriptions still waiting for a connection wake up at their time limit, find this
+    // object gone and stop; waking them here would run them inside the destructor.
 }
 
 QUrl RealtimeService::wsUrl() const

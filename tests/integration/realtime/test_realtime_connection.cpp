@@ -215,7 +215,8 @@ private slots:
         m_server->testMode().clearRequests();
 
         m_server->testMode().dropAllWebSockets();
-        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] socket closed")));
+        // The loss shows as an error ("remote host closed") or a plain close.
+        QTRY_VERIFY(!lines(log, QStringLiteral("[Realtime] socket ")).isEmpty());
         QVERIFY(!hina->service->isConnected());
 
         QTRY_COMPARE(hina->service->subscribedChannels(), order);
@@ -294,6 +295,10 @@ private slots:
         hina->service->unsubscribeRoom(kAllHands);
         QCOMPARE(hina->service->subscribedChannels(),
                  QStringList(QStringLiteral("private-room.2")));
+        // A later subscription on the same socket shows that the server has read the
+        // unsubscribe frame too.
+        QCoro::waitFor(hina->service->subscribeRoom(3));
+        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] subscribed: private-room.3")));
 
         // The server stopped sending that room; the other still arrives.
         m_server->realtime().broadcast(kAllHandsChannel, QStringLiteral("message.sent"), {});

@@ -7,3 +7,9 @@ tamiro_add_test(test_realtime_dispatch
 tamiro_add_test(test_idle_detector
   SOURCES ${TAMIRO_TEST_DIR}/test_idle_detector.cpp
   LIBS tamiro_core LABELS unit realtime)
+# The watcher belongs to the application module (it needs Qt Gui); built here from its source.
+tamiro_add_test(test_idle_window_watcher
+  SOURCES ${TAMIRO_TEST_DIR}/test_idle_window_watcher.cpp
+          ${CMAKE_SOURCE_DIR}/app/services/realtime/idle_window_watcher.cpp
+          ${CMAKE_SOURCE_DIR}/app/services/realtime/idle_window_watcher.h
+  LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit realtime)
