@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // "/login": the product logo, the slogan, the sign-in button and the failure message.
 AccountScreenFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamiro
+import "../../widgets"
 
 // "/no-tenant": a signed-in user who belongs to no tenant.
 Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // "/tenants": the user's tenants with unread counts and roles; choosing one makes it current.
 // Also the tenant switcher, and the first screen while the sign-in is restored.
