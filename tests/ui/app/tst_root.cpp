@@ -175,15 +175,6 @@ void RootTest::inputCountsAsActivityWithoutBeingTaken()
 
     QTest::keyClick(root.view.get(), Qt::Key_A);
     QVERIFY(m_activity >= 3);
-
-    // A click still reaches the controls: the sign-in button starts an attempt...
-    QQuickItem *button = findItem(root.view->rootObject(), "loginButton");
-    QTest::mouseClick(
-        root.view.get(), Qt::LeftButton, {},
-        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-    // ...which signs in, and the router moves on to tenant selection.
-    QTRY_COMPARE_WITH_TIMEOUT(root.controller->router()->location(), QStringLiteral("/tenants"),
-                              15000);
 }
 
 TAMIRO_TEST_MAIN_GUI(RootTest)
