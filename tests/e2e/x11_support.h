@@ -27,7 +27,9 @@ public:
     bool isValid() const { return m_connection && !xcb_connection_has_error(m_connection); }
 
     // The top-level window titled `title` (0 when there is none).
-    xcb_window_t findWindow(const QString &title)
+    // The first top-level window with this title. Qt titles helper windows (menus, the tray's)
+    // with the application name too, so callers usually want only the mapped ones.
+    xcb_window_t findWindow(const QString &title, bool viewableOnly = true)
     {
         const QByteArray wanted = title.toUtf8();
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -41,7 +43,8 @@ public:
         const xcb_atom_t netWmName = atom("_NET_WM_NAME");
         const xcb_atom_t utf8 = atom("UTF8_STRING");
         for (int i = 0; i < count && !found; ++i) {
-            if (property(children[i], netWmName, utf8) == wanted)
+            if (property(children[i], netWmName, utf8) == wanted &&
+                (!viewableOnly || isViewable(children[i])))
                 found = children[i];
         }
         std::free(tree);
