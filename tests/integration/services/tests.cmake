@@ -21,7 +21,9 @@ tamiro_add_test(test_auth_window
   SOURCES ${TAMIRO_TEST_DIR}/test_auth_window.cpp ${TAMIRO_TEST_DIR}/backend_fixture.h
   LIBS tamiro_core tamiro_devserver_lib
   LABELS integration services xvfb
-  TIMEOUT 240)
+  TIMEOUT 240
+  # Xvfb has no GPU: without this Chromium's renderer waits forever for one.
+  ENV "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update --no-first-run")
 target_compile_definitions(test_auth_window PRIVATE
   TAMIRO_AUTH_EXECUTABLE="$<TARGET_FILE:tamiro-auth>")
 add_dependencies(test_auth_window tamiro-auth)
