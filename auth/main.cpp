@@ -60,7 +60,8 @@ int main(int argc, char **argv)
     for (const QString &scheme : args.schemes) {
         QWebEngineUrlScheme urlScheme(scheme.toLatin1());
         urlScheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        urlScheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+        // No LocalScheme flag: Chromium blocks web pages (and their redirects) from reaching
+        // local schemes, and the identity provider's redirect is exactly that.
         QWebEngineUrlScheme::registerScheme(urlScheme);
     }
 #ifdef Q_OS_UNIX
