@@ -7,7 +7,7 @@ elseif(NOT TARGET tamiro-devserver)
   message(STATUS "no tamiro-devserver target: the JavaScript Pusher client tests are not registered")
 else()
   add_test(NAME js_pusher_client
-    COMMAND ${TAMIRO_NODE_EXECUTABLE} --test-reporter=spec ${TAMIRO_TEST_DIR}/pusher_client.test.js
+    COMMAND ${TAMIRO_NODE_EXECUTABLE} --test-reporter=tap ${TAMIRO_TEST_DIR}/pusher_client.test.js
     WORKING_DIRECTORY ${TAMIRO_TEST_DIR})
   set_tests_properties(js_pusher_client PROPERTIES
     SKIP_RETURN_CODE 77
