@@ -1,0 +1,247 @@
+#pragma once
+
+#include "models/chat_message.h"
+#include "models/room_detail.h"
+#include "providers/provider_base.h"
+#include "screens/chat/mention_member.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tamiro {
+
+class MessageComposerState;
+class ProviderContainer;
+class RealtimeService;
+struct RealtimeEvent;
+class TimelineModel;
+
+// Timings of the conversation screen. The defaults are the product's; tests shorten them.
+struct ChatScreenOptions {
+    std::chrono::milliseconds receiptInterval{15000};   // read receipts are polled this often
+    std::chrono::milliseconds highlightDuration{2000};  // a jumped-to message stays marked
+    std::chrono::milliseconds roomDetailTimeout{30000}; // the first load waits this long for it
+    int jumpOlderPages = 5; // how many older pages a jump may fetch to find its message
+};
+
+// The conversation of one room: the timeline (first page, older pages, live events), marking
+// read, read receipts, the unread divider, bringing a message into view, the header, and the
+// message actions (send, edit, delete, pin, react, vote, create a poll, delete an attachment).
+// Nothing in the timeline changes before the service has answered. Destroying it closes the
+// screen: timers stop, the event listener ends and the room's channel is unsubscribed.
+//
+// QML: `ChatScreenState { roomId: ...; messageId: ... }`, then start() when complete. Tests
+// pass their container to the constructor.
+class ChatScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 roomId READ roomId WRITE setRoomId NOTIFY roomIdChanged)
+    Q_PROPERTY(qint64 messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
+    Q_PROPERTY(tamiro::TimelineModel *timeline READ timeline CONSTANT)
+    Q_PROPERTY(tamiro::MessageComposerState *composer READ composer NOTIFY composerChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
+    Q_PROPERTY(qint64 selfUserId READ selfUserIdValue NOTIFY selfUserIdChanged)
+    // Header. `wide` is set by the view (window at least 800 wide).
+    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
+    Q_PROPERTY(bool roomDetailAvailable READ roomDetailAvailable NOTIFY headerChanged)
+    Q_PROPERTY(QString title READ title NOTIFY headerChanged)
+    Q_PROPERTY(QString directPartnerLine READ directPartnerLine NOTIFY headerChanged)
+    Q_PROPERTY(QString descriptionLine READ descriptionLine NOTIFY headerChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
+    Q_PROPERTY(bool showOnlineDot READ showOnlineDot NOTIFY headerChanged)
+    Q_PROPERTY(int memberCount READ memberCount NOTIFY headerChanged)
+    Q_PROPERTY(bool showMembersAction READ showMembersAction NOTIFY headerChanged)
+    Q_PROPERTY(bool showSettingsAction READ showSettingsAction NOTIFY headerChanged)
+    Q_PROPERTY(QString backTarget READ backTarget NOTIFY headerChanged)
+    // [{text, value, route}] in menu order; route is "" for entries handled by the screen
+    // ("members", "settings", "poll").
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY headerChanged)
+    // The room detail as a gadget (invalid while not available), for the sheets.
+    Q_PROPERTY(QVariant roomDetail READ roomDetailValue NOTIFY headerChanged)
+    // [{id, name, avatarUrl}] every member in member order; empty without room detail.
+    Q_PROPERTY(
+        QVariantList mentionCandidates READ mentionCandidatesValue NOTIFY mentionCandidatesChanged)
+    Q_PROPERTY(QVariant quoteTarget READ quoteTargetValue NOTIFY quoteTargetChanged)
+    Q_PROPERTY(bool hasQuoteTarget READ hasQuoteTarget NOTIFY quoteTargetChanged)
+    Q_PROPERTY(qint64 highlightedMessageId READ highlightedMessageIdValue NOTIFY
+                   highlightedMessageIdChanged)
+
+public:
+    // QML-created screens use the application's container.
+    explicit ChatScreenState(QObject *parent = nullptr);
+    ChatScreenState(ProviderContainer *container, ChatScreenOptions options = {},
+                    QObject *parent = nullptr);
+    ~ChatScreenState() override;
+
+    qint64 roomId() const { return m_roomId; }
+    // Set once, before start().
+    void setRoomId(qint64 roomId);
+    qint64 messageId() const { return m_messageId; }
+    // A new non-zero id on a started screen is a new focus target.
+    void setMessageId(qint64 messageId);
+
+    TimelineModel *timeline() const { return m_timeline; }
+    MessageComposerState *composer() const { return m_composer; }
+    bool loading() const { return m_loading; }
+    bool hasMore() const { return m_hasMore; }
+    bool loadingOlder() const { return m_loadingOlder; }
+    bool empty() const;
+    std::optional<qint64> selfUserId() const { return m_selfUserId; }
+    bool wide() const { return m_wide; }
+    void setWide(bool wide);
+
+    bool roomDetailAvailable() const { return m_detail.has_value(); }
+    std::optional<RoomDetail> roomDetail() const { return m_detail; }
+    QString title() const;
+    QString directPartnerLine() const;
+    QString descriptionLine() const;
+    QString subtitle() const;
+    bool showOnlineDot() const;
+    int memberCount() const;
+    bool showMembersAction() const;
+    bool showSettingsAction() const;
+    QString backTarget() const;
+    QVariantList menuEntries() const;
+    QList<MentionMember> mentionCandidates() const;
+    std::optional<ChatMessage> quoteTarget() const { return m_quoteTarget; }
+    bool hasQuoteTarget() const { return m_quoteTarget.has_value(); }
+    std::optional<qint64> highlightedMessageId() const { return m_highlighted; }
+    std::optional<qint64> lastReadAtOpen() const;
+    QHash<qint64, qint64> receipts() const;
+    bool isSubscribed() const { return m_subscribed; }
+
+    // Starts the first load and the receipt timer (once).
+    Q_INVOKABLE void start();
+    // The list is near its oldest row.
+    Q_INVOKABLE void loadOlder();
+    Q_INVOKABLE void jumpToMessage(qint64 id);
+
+    // Message actions. They report failures as snackbars, never to the caller.
+    Q_INVOKABLE void send(const QString &body, const QStringList &files = {});
+    Q_INVOKABLE void editMessage(qint64 id, const QString &body);
+    Q_INVOKABLE void deleteMessage(qint64 id);
+    Q_INVOKABLE void togglePin(qint64 id);
+    Q_INVOKABLE void toggleReaction(qint64 id, const QString &emoji);
+    Q_INVOKABLE void vote(qint64 id, int optionIndex);
+    Q_INVOKABLE void createPoll(const QString &question, const QStringList &options, bool multiple);
+    Q_INVOKABLE void deleteAttachment(qint64 messageId, qint64 attachmentId);
+    Q_INVOKABLE void setQuoteTarget(qint64 id);
+    Q_INVOKABLE void clearQuoteTarget();
+
+    // The awaitable forms (the composer waits for its send; tests wait for the outcome).
+    QCoro::Task<> sendMessage(QString body, QStringList files);
+    QCoro::Task<> loadOlderPage();
+    QCoro::Task<> markRead();
+    QCoro::Task<> loadReceipts();
+
+signals:
+    void roomIdChanged();
+    void messageIdChanged();
+    void composerChanged();
+    void loadingChanged();
+    void hasMoreChanged();
+    void loadingOlderChanged();
+    void emptyChanged();
+    void selfUserIdChanged();
+    void wideChanged();
+    void headerChanged();
+    void mentionCandidatesChanged();
+    void quoteTargetChanged();
+    void highlightedMessageIdChanged();
+    // A non-persistent snackbar.
+    void snackbar(const QString &text);
+    // Bring this model row into view, centred (the view calls ListView.positionViewAtIndex).
+    void scrollToRowRequested(int row, bool animated);
+    // A send succeeded: the composer clears its text, files and draft.
+    void sent();
+    // The header menu's poll entry: the view opens the poll dialog.
+    void pollDialogRequested();
+    // The room detail has been read or has failed (the first load waits for it).
+    void roomDetailSettled();
+
+private:
+    QCoro::Task<> loadInitial();
+    QCoro::Task<> doJump(qint64 id);
+    QCoro::Task<> doEdit(qint64 id, QString body);
+    QCoro::Task<> doDelete(qint64 id);
+    QCoro::Task<> doTogglePin(qint64 id);
+    QCoro::Task<> doToggleReaction(qint64 id, QString emoji);
+    QCoro::Task<> doVote(qint64 id, int optionIndex);
+    QCoro::Task<> doCreatePoll(QString question, QStringList options, bool multiple);
+    QCoro::Task<> doDeleteAttachment(qint64 messageId, qint64 attachmentId);
+    void subscribeRealtime();
+    void handleRealtime(const RealtimeEvent &event);
+    void handleEvent(const QString &event, const QJsonObject &data);
+    void focusOn(qint64 id);
+    void watchContext();
+    void setRoomDetail(std::optional<RoomDetail> detail);
+    void setLoading(bool loading);
+    void setHasMore(bool hasMore);
+    void setLoadingOlder(bool loadingOlder);
+    void setHighlighted(std::optional<qint64> id);
+    void noteEmptyChange(bool wasEmpty);
+    void showError(const QString &prefix, const QString &error);
+    std::optional<QString> tenant() const;
+    qint64 selfUserIdValue() const { return m_selfUserId.value_or(0); }
+    qint64 highlightedMessageIdValue() const { return m_highlighted.value_or(0); }
+    QVariant roomDetailValue() const;
+    QVariantList mentionCandidatesValue() const;
+    QVariant quoteTargetValue() const;
+
+    QPointer<ProviderContainer> m_container;
+    ChatScreenOptions m_options;
+    TimelineModel *m_timeline = nullptr;
+    QPointer<MessageComposerState> m_composer;
+    std::shared_ptr<RealtimeService> m_realtime;
+    QMetaObject::Connection m_eventConnection;
+    std::vector<Subscription> m_subscriptions;
+
+    qint64 m_roomId = 0;
+    qint64 m_messageId = 0;
+    bool m_started = false;
+    bool m_loading = true;
+    bool m_hasMore = true;
+    bool m_loadingOlder = false;
+    bool m_subscribed = false;
+    bool m_wide = true;
+    bool m_detailSettled = false;
+    std::optional<qint64> m_selfUserId;
+    std::optional<RoomDetail> m_detail;
+    QSet<qint64> m_online;
+    QSet<qint64> m_away;
+    std::optional<ChatMessage> m_quoteTarget;
+    std::optional<qint64> m_highlighted;
+    std::optional<qint64> m_lastFocusTarget;
+    QTimer m_receiptTimer;
+    QTimer m_highlightTimer;
+};
+
+// --- the header's pure rules --------------------------------------------------------------
+
+namespace chat_header {
+// "オンライン" / "離席中" / "オフライン" for a direct room; "グループDM (N人) ・ オンライン M"
+// for a group DM; "グループチャット (N人)" otherwise.
+QString subtitleFor(const Room &room, int memberCount, const QSet<qint64> &online,
+                    const QSet<qint64> &away);
+// A direct room whose partner is online.
+bool shouldShowOnlineDot(const Room &room, const QSet<qint64> &online);
+// [{text, value, route}] of the narrow layout's menu.
+QVariantList menuEntries(const Room &room, int memberCount, qint64 roomId);
+} // namespace chat_header
+
+} // namespace tamiro

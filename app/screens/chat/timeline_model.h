@@ -1,0 +1,121 @@
+#pragma once
+
+#include "models/chat_message.h"
+#include "models/room_member.h"
+#include "screens/chat/message_body_renderer.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace tamiro {
+
+// The loaded messages of one conversation as the list draws them: row 0 is the NEWEST message
+// and rows grow towards older ones (the list uses a bottom-to-top layout). Everything a row
+// shows is computed when its message or the conversation's context changes and cached here, so
+// data() only looks up. Messages keep their arrival order; nothing is re-sorted.
+class TimelineModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        MessageRole = Qt::UserRole + 1,
+        MessageIdRole,
+        IsOwnRole,
+        IsSystemRole,
+        BodyHtmlRole,
+        AuthorNameRole,
+        AvatarUrlRole,
+        StampTextRole,
+        EditedRole,
+        ReadCountRole,
+        ReadCountTextRole,
+        ShowUnreadDividerRole,
+        CanDeleteRole,
+        HighlightedRole,
+        IsPinnedRole,
+        ReactionsRole,
+        AttachmentsRole,
+        LinkPreviewsRole,
+        PollRole,
+        QuoteRole,
+    };
+    Q_ENUM(Role)
+
+    explicit TimelineModel(QObject *parent = nullptr);
+    ~TimelineModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // --- the messages (positions count oldest first, as the service sends pages) ----------
+    // Replaces everything (the first page).
+    void setMessages(const QList<ChatMessage> &messages);
+    // An older page, inserted before the oldest entry in its own order.
+    void prependOlder(const QList<ChatMessage> &messages);
+    // A new message at the newest end.
+    void append(const ChatMessage &message);
+    // Replaces every entry with the message's id; false when there is none.
+    bool replace(const ChatMessage &message);
+    // Removes every entry with that id; the number removed.
+    int removeId(qint64 id);
+    bool contains(qint64 id) const;
+    std::optional<ChatMessage> messageById(qint64 id) const;
+    // Oldest first.
+    QList<ChatMessage> messages() const;
+    std::optional<qint64> oldestId() const;
+    std::optional<qint64> largestId() const;
+    // The row (0 = newest) of the newest entry with that id; -1 when absent.
+    Q_INVOKABLE int rowOf(qint64 id) const;
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    // --- the context rows depend on --------------------------------------------------------
+    void setSelfUserId(std::optional<qint64> id);
+    // Room members: mention names in bodies and who may delete bots' messages. none while
+    // the room detail is not available.
+    void setMembers(const std::optional<QList<RoomMember>> &members);
+    // The own read marker as it stood when the conversation opened; fixes the divider.
+    void setLastReadAtOpen(std::optional<qint64> id);
+    // User id -> last read message id.
+    void setReceipts(const QHash<qint64, qint64> &receipts);
+    void setHighlightedId(std::optional<qint64> id);
+    // Builds an attachment's download URL from its id (empty function: no URLs).
+    void setAttachmentUrlBuilder(std::function<QString(qint64)> builder);
+
+    std::optional<qint64> selfUserId() const { return m_selfUserId; }
+    std::optional<qint64> lastReadAtOpen() const { return m_lastReadAtOpen; }
+    QHash<qint64, qint64> receipts() const { return m_receipts; }
+
+signals:
+    void countChanged();
+
+private:
+    struct Entry;
+
+    Entry makeEntry(const ChatMessage &message);
+    void present(Entry &entry);
+    // Recomputes the context-dependent parts; returns the roles that changed.
+    QList<int> refreshContext(int position, Entry &entry) const;
+    void refreshAllContext(const QList<int> &onlyRoles = {});
+    int rowFor(int position) const { return int(m_entries.size()) - 1 - position; }
+    void emitRowChanged(int position, const QList<int> &roles);
+    MentionNames mentionNames() const;
+
+    QList<Entry> m_entries; // oldest first
+    std::optional<qint64> m_selfUserId;
+    std::optional<QList<RoomMember>> m_members;
+    MentionNames m_names;
+    std::optional<qint64> m_lastReadAtOpen;
+    QHash<qint64, qint64> m_receipts;
+    std::optional<qint64> m_highlightedId;
+    std::function<QString(qint64)> m_attachmentUrl;
+    MessageBodyRenderer m_renderer;
+};
+
+} // namespace tamiro
