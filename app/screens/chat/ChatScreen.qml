@@ -1,0 +1,236 @@
+import QtQuick
+import QtQuick.Controls
+import Tamiro
+
+// "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
+// growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
+// composer. The view-model does the work; this lays it out and forwards what the user does.
+Rectangle {
+    id: root
+
+    property int roomId: 0
+    property int messageId: 0
+    // The application's router, when the shell hands it over; otherwise the one of the
+    // application scope is used.
+    property var router: null
+    property ChatScreenState viewModel: ChatScreenState {
+        roomId: root.roomId
+        messageId: root.messageId
+    }
+
+    // The sheets of the members and group settings are opened by whoever hosts this screen.
+    signal membersRequested(var roomDetail)
+    signal settingsRequested(var roomDetail)
+
+    readonly property alias timelineView: list
+    readonly property alias snackbar: snackbar
+
+    color: "white"
+
+    function navigate(location) {
+        if (!location)
+            return
+        if (root.router)
+            root.router.go(location)
+        else
+            ChatSupport.navigate(location)
+    }
+    function openPollDialog() {
+        pollDialog.openFresh()
+    }
+    function showSnackbar(text, duration) {
+        snackbar.show(text, duration || 0)
+    }
+
+    // Keeps the view-model's layout in step with the window (wide from 800 pixels).
+    Binding {
+        target: root.viewModel
+        property: "wide"
+        value: (root.Window.window ? root.Window.window.width : root.width) >= 800
+    }
+
+    Component.onCompleted: root.viewModel.start()
+
+    Connections {
+        target: root.viewModel
+        function onSnackbar(text) { root.showSnackbar(text) }
+        function onPollDialogRequested() { root.openPollDialog() }
+        function onScrollToRowRequested(row, animated) { list.scrollToRow(row, animated) }
+    }
+
+    PresenceWatcher {
+        id: presence
+    }
+
+    ChatHeader {
+        id: header
+        objectName: "chatHeader"
+        width: parent.width
+        chat: root.viewModel
+        onNavigateRequested: location => root.navigate(location)
+        onMenuEntryChosen: value => {
+            if (value === "poll")
+                root.openPollDialog()
+            else if (value === "members")
+                root.membersRequested(root.viewModel.roomDetail)
+            else if (value === "settings")
+                root.settingsRequested(root.viewModel.roomDetail)
+        }
+        onMembersRequested: root.membersRequested(root.viewModel.roomDetail)
+        onSettingsRequested: root.settingsRequested(root.viewModel.roomDetail)
+    }
+
+    Item {
+        id: messageArea
+        objectName: "messageArea"
+        anchors.top: header.bottom
+        anchors.bottom: bottomPanel.top
+        width: parent.width
+        clip: true
+
+        BusyIndicator {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            running: root.viewModel.loading
+            visible: root.viewModel.loading
+        }
+
+        Text {
+            objectName: "emptyText"
+            anchors.centerIn: parent
+            visible: !root.viewModel.loading && list.count === 0
+            text: "まだメッセージはありません"
+            color: Theme.secondaryText
+            font.pixelSize: 14
+        }
+
+        ListView {
+            id: list
+            objectName: "timeline"
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            topMargin: 8
+            bottomMargin: 8
+            visible: !root.viewModel.loading && count > 0
+            verticalLayoutDirection: ListView.BottomToTop
+            model: root.viewModel.timeline
+            reuseItems: false
+            cacheBuffer: 400
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: TimelineRow {
+                width: ListView.view.width
+                chat: root.viewModel
+                presence: presence
+                onAttachmentOpened: attachment => attachmentPlaceholder.show(attachment)
+            }
+
+            // At the top (the oldest end): the progress row of an older page.
+            footer: Item {
+                width: ListView.view.width
+                height: root.viewModel.loadingOlder ? 40 : 0
+                BusyIndicator {
+                    objectName: "olderProgress"
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    running: root.viewModel.loadingOlder
+                    visible: running
+                }
+            }
+
+            // Within 80 pixels of the oldest loaded row, ask for the page before it.
+            function maybeLoadOlder() {
+                if (root.viewModel.loading || !root.viewModel.hasMore || root.viewModel.loadingOlder || count === 0)
+                    return
+                const fromTop = contentY - originY + topMargin
+                if (fromTop <= 80)
+                    root.viewModel.loadOlder()
+            }
+            onContentYChanged: maybeLoadOlder()
+            onContentHeightChanged: Qt.callLater(maybeLoadOlder)
+            onCountChanged: Qt.callLater(maybeLoadOlder)
+
+            function scrollToRow(row, animated) {
+                if (row < 0 || row >= count)
+                    return
+                scrollAnimation.stop()
+                const from = contentY
+                positionViewAtIndex(row, ListView.Center)
+                const to = contentY
+                if (animated && from !== to) {
+                    contentY = from
+                    scrollAnimation.from = from
+                    scrollAnimation.to = to
+                    scrollAnimation.start()
+                }
+            }
+            NumberAnimation {
+                id: scrollAnimation
+                target: list
+                property: "contentY"
+                duration: 350
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+
+    Column {
+        id: bottomPanel
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        QuotePreview {
+            objectName: "quotePreview"
+            visible: root.viewModel.hasQuoteTarget
+            width: parent.width
+            text: {
+                const target = root.viewModel.quoteTarget
+                if (!target)
+                    return ""
+                const author = target.user ? target.user.name : ""
+                const body = target.body !== undefined && target.body !== null ? target.body : ""
+                return author + ": " + body
+            }
+            onCloseRequested: root.viewModel.clearQuoteTarget()
+        }
+
+        TypingIndicator {
+            objectName: "typingIndicator"
+            width: parent.width
+            roomId: root.roomId
+            ownUserId: root.viewModel.selfUserId
+        }
+
+        MessageComposer {
+            id: composer
+            objectName: "composer"
+            width: parent.width
+            composer: root.viewModel.composer
+            onPollRequested: root.openPollDialog()
+            onToastRequested: text => root.showSnackbar(text, 2000)
+        }
+    }
+
+    ChatSnackbar {
+        id: snackbar
+        objectName: "snackbar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: bottomPanel.top
+        anchors.bottomMargin: 12
+        z: 10
+    }
+
+    PollDialog {
+        id: pollDialog
+        objectName: "pollDialog"
+        onCreated: (question, options, multiple) => root.viewModel.createPoll(question, options, multiple)
+    }
+
+    AttachmentPlaceholder {
+        id: attachmentPlaceholder
+        objectName: "attachmentPlaceholder"
+    }
+}

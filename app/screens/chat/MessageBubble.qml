@@ -1,0 +1,331 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Tamiro
+import "../../widgets"
+
+// One message: avatar, author line (name, bot pill, time, edited, pin), quote, body, link
+// previews, attachments, poll, reactions and the read count, with the action bar floating
+// over its top right while hovered or held open by a tap. It takes plain values (the
+// timeline's roles) and reports what the user asks for; dialogs that confirm or edit are its
+// own.
+Rectangle {
+    id: bubble
+
+    // --- what it shows ------------------------------------------------------------------
+    property var message
+    property string bodyHtml
+    property bool isOwn: false
+    property string authorName
+    property string avatarUrl
+    property bool authorIsBot: false
+    property string stampText
+    property bool edited: false
+    property bool isPinned: false
+    property string readCountText
+    property var reactions: []
+    property var attachments: []
+    property var linkPreviews: []
+    property var poll
+    property var quote
+    property bool canDelete: false
+    property bool online: false
+    property bool away: false
+    // The background when neither pinned nor hovered (the timeline lets its highlight show).
+    property color restingColor: "white"
+    // The stored body, for the edit dialog.
+    readonly property string storedBody: message && message.body !== undefined && message.body !== null
+        ? message.body : ""
+
+    // --- its own state ------------------------------------------------------------------
+    readonly property bool hovered: hover.hovered
+    property bool opened: false
+    property bool paletteOpen: false
+    readonly property bool actionsShown: hovered || opened || paletteOpen
+
+    signal reactionToggled(string emoji)
+    signal pinRequested()
+    signal quoteRequested()
+    signal voteRequested(int optionIndex)
+    signal editRequested(string body)
+    signal deleteRequested()
+    signal attachmentDeleteRequested(var attachmentId)
+    signal attachmentOpened(var attachment)
+
+    implicitWidth: 600
+    implicitHeight: Math.max(38, column.implicitHeight) + 16
+    color: isPinned ? "#FEF7E6" : (hovered || opened ? "#FAFAFA" : restingColor)
+
+    Rectangle {
+        objectName: "pinBar"
+        visible: bubble.isPinned
+        width: 2
+        height: parent.height
+        color: "#D4AC5A"
+    }
+
+    UserAvatar {
+        id: avatar
+        objectName: "authorAvatar"
+        x: 16
+        y: 8
+        diameter: 38
+        name: bubble.authorName
+        imageUrl: bubble.avatarUrl
+        online: bubble.online
+        away: bubble.away
+    }
+
+    Column {
+        id: column
+        objectName: "bubbleColumn"
+        x: avatar.x + avatar.width + 10
+        y: 8
+        width: bubble.width - x - 16
+        spacing: 4
+
+        // a. author line
+        Row {
+            width: parent.width
+            height: Math.max(nameText.implicitHeight, 18)
+            spacing: 6
+            Text {
+                id: nameText
+                objectName: "authorName"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, parent.width * 0.6)
+                text: bubble.authorName
+                color: Theme.text
+                font.pixelSize: 13
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Rectangle {
+                objectName: "botPill"
+                visible: bubble.authorIsBot
+                anchors.verticalCenter: parent.verticalCenter
+                width: botText.implicitWidth + 10
+                height: 16
+                radius: 8
+                color: "#7C8B90"
+                Text {
+                    id: botText
+                    anchors.centerIn: parent
+                    text: "(bot)"
+                    color: "white"
+                    font.pixelSize: 10
+                }
+            }
+            Text {
+                objectName: "stamp"
+                anchors.verticalCenter: parent.verticalCenter
+                text: bubble.stampText
+                color: Theme.hintText
+                font.pixelSize: 11
+            }
+            Text {
+                objectName: "editedMark"
+                visible: bubble.edited
+                anchors.verticalCenter: parent.verticalCenter
+                text: "(編集済み)"
+                color: Theme.hintText
+                font.pixelSize: 11
+            }
+            IconImage {
+                objectName: "pinIcon"
+                visible: bubble.isPinned
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/qt/qml/Tamiro/assets/icons/chat-pin-filled.svg"
+                sourceSize: Qt.size(14, 14)
+                color: "#A37E36"
+            }
+        }
+
+        // b. quote
+        Loader {
+            objectName: "quoteLoader"
+            active: !!bubble.quote
+            visible: active
+            width: Math.min(parent.width, 520)
+            sourceComponent: QuoteBlock {
+                authorName: bubble.quote.authorName || ""
+                bodyHtml: bubble.quote.bodyHtml || ""
+            }
+        }
+
+        // c. body; selectable, links open in the browser
+        TextEdit {
+            id: body
+            objectName: "bodyText"
+            visible: bubble.bodyHtml !== ""
+            width: parent.width
+            text: bubble.bodyHtml
+            textFormat: TextEdit.RichText
+            wrapMode: TextEdit.Wrap
+            readOnly: true
+            selectByMouse: true
+            color: Theme.text
+            selectionColor: "#F6EAC9"
+            selectedTextColor: Theme.text
+            font.pixelSize: 14
+            onLinkActivated: link => ChatSupport.openExternal(link)
+            HoverHandler {
+                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
+        }
+
+        // d. link previews
+        Repeater {
+            model: bubble.linkPreviews
+            LinkPreviewCard {
+                required property var modelData
+                objectName: "linkPreview"
+                width: Math.min(column.width, 520)
+                url: modelData.url || ""
+                label: modelData.label !== undefined ? modelData.label
+                       : ChatSupport.previewLabel(modelData.siteName || "", modelData.url || "")
+                title: modelData.title || ""
+                description: modelData.description || ""
+                imageUrl: modelData.imageUrl || ""
+            }
+        }
+
+        // e. attachments, 8 below the text above and 6 apart
+        Loader {
+            objectName: "attachmentsLoader"
+            active: bubble.attachments && bubble.attachments.length > 0
+            visible: active
+            width: parent.width
+            sourceComponent: Column {
+                topPadding: 4
+                spacing: 6
+                Repeater {
+                    model: bubble.attachments
+                    AttachmentTile {
+                        required property var modelData
+                        objectName: "attachmentTile"
+                        width: Math.min(480, column.width)
+                        attachment: modelData
+                        canDelete: bubble.isOwn
+                        onOpened: bubble.attachmentOpened(modelData)
+                        onDeleteConfirmed: bubble.attachmentDeleteRequested(modelData.id)
+                    }
+                }
+            }
+        }
+
+        // f. poll
+        Loader {
+            objectName: "pollLoader"
+            active: !!bubble.poll
+            visible: active
+            width: Math.min(parent.width, 420)
+            sourceComponent: PollBlock {
+                poll: bubble.poll
+                onVoted: index => bubble.voteRequested(index)
+            }
+        }
+
+        // g. reactions
+        Loader {
+            objectName: "reactionsLoader"
+            active: bubble.reactions && bubble.reactions.length > 0
+            visible: active
+            width: parent.width
+            sourceComponent: ReactionChips {
+                reactions: bubble.reactions
+                onToggled: emoji => bubble.reactionToggled(emoji)
+            }
+        }
+
+        // h. read count
+        Text {
+            objectName: "readCount"
+            visible: bubble.isOwn && bubble.readCountText !== ""
+            text: bubble.readCountText
+            color: "#16A34A"
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+    }
+
+    HoverHandler {
+        id: hover
+        onHoveredChanged: {
+            if (!hovered && !bubble.opened)
+                bubble.paletteOpen = false
+        }
+    }
+    TapHandler {
+        objectName: "bubbleTap"
+        onTapped: bubble.toggleOpened()
+    }
+
+    Loader {
+        id: actionBar
+        objectName: "actionBarLoader"
+        active: bubble.actionsShown
+        z: 2
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: -4
+        sourceComponent: MessageActionBar {
+            objectName: "actionBar"
+            pinned: bubble.isPinned
+            canEdit: bubble.isOwn
+            canDelete: bubble.canDelete
+            paletteOpen: bubble.paletteOpen
+            onPaletteToggled: bubble.paletteOpen = !bubble.paletteOpen
+            onEmojiChosen: emoji => {
+                bubble.paletteOpen = false
+                bubble.reactionToggled(emoji)
+            }
+            onQuoteRequested: bubble.quoteRequested()
+            onPinRequested: bubble.pinRequested()
+            onEditRequested: bubble.openEditDialog()
+            onDeleteRequested: bubble.openDeleteDialog()
+        }
+    }
+
+    Component {
+        id: editComponent
+        EditMessageDialog {
+            objectName: "editDialog"
+            initialBody: bubble.storedBody
+            onSaved: body => bubble.editRequested(body)
+            onClosed: destroy()
+        }
+    }
+    Component {
+        id: deleteComponent
+        ConfirmDialog {
+            objectName: "deleteDialog"
+            title: "メッセージ削除"
+            message: "このメッセージを削除しますか？"
+            confirmText: "削除"
+            onConfirmed: bubble.deleteRequested()
+            onClosed: destroy()
+        }
+    }
+
+    function toggleOpened() {
+        opened = !opened
+        if (!opened)
+            paletteOpen = false
+    }
+    function openEditDialog() {
+        if (!isOwn)
+            return null
+        const dialog = editComponent.createObject(bubble)
+        dialog.open()
+        return dialog
+    }
+    function openDeleteDialog() {
+        if (!canDelete)
+            return null
+        const dialog = deleteComponent.createObject(bubble)
+        dialog.open()
+        return dialog
+    }
+}

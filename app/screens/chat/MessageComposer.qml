@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Controls.impl
+import Tamiro
+
+// The input area under the conversation: pending file chips, the mention picker, the text
+// field (Enter sends, Shift+Enter breaks the line, Enter during an input-method conversion
+// confirms it), and the buttons to attach files, create a poll and send. Files can also be
+// dropped onto it. The logic is the composer's view-model; this forwards every change of the
+// field and applies the text the view-model sets.
+Rectangle {
+    id: panel
+
+    property MessageComposerState composer
+    readonly property alias textField: field
+
+    signal pollRequested()
+    signal toastRequested(string text)
+
+    readonly property var pendingFiles: composer && composer.controller ? composer.controller.attachments : []
+    readonly property var mentionRows: composer ? composer.mentionRows : []
+    readonly property bool pickerShown: !!composer && composer.mentionOpen && mentionRows.length > 0
+
+    implicitHeight: content.implicitHeight + 16
+    color: "white"
+
+    // Top border.
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: Theme.divider
+    }
+
+    // The glow while files are dragged over the composer.
+    Rectangle {
+        objectName: "dropGlow"
+        anchors.fill: parent
+        anchors.margins: -2
+        visible: panel.composer ? panel.composer.dragging : false
+        color: "transparent"
+        radius: 6
+        border.width: 2
+        border.color: Qt.rgba(0xC5 / 255, 0x9B / 255, 0x49 / 255, 0.3)
+        z: 5
+    }
+
+    Column {
+        id: content
+        x: 12
+        y: 8
+        width: parent.width - 24
+        spacing: 6
+
+        // 1. pending files
+        Flickable {
+            objectName: "fileChips"
+            visible: panel.pendingFiles.length > 0
+            width: parent.width
+            height: 28
+            contentWidth: chipRow.implicitWidth
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Row {
+                id: chipRow
+                spacing: 6
+                Repeater {
+                    model: panel.pendingFiles
+                    FileChip {
+                        required property string modelData
+                        objectName: "fileChip"
+                        name: panel.composer.controller.displayName(modelData)
+                        onRemoveRequested: panel.composer.controller.removeAttachment(modelData)
+                    }
+                }
+            }
+        }
+
+        // 2. mention picker
+        MentionPicker {
+            id: picker
+            objectName: "mentionPicker"
+            visible: panel.pickerShown
+            width: Math.min(parent.width, 360)
+            rows: panel.mentionRows
+            highlightedIndex: panel.composer ? panel.composer.mentionIndex : 0
+            onChosen: row => {
+                panel.composer.selectMention(row)
+                field.forceActiveFocus()
+            }
+            onHoveredRow: row => panel.composer.mentionIndex = row
+        }
+
+        // 3. the text field, three to eight lines
+        ScrollView {
+            id: scroller
+            width: parent.width
+            readonly property real lineHeight: 19
+            height: Math.min(Math.max(field.implicitHeight, 3 * lineHeight + field.topPadding + field.bottomPadding),
+                             8 * lineHeight + field.topPadding + field.bottomPadding)
+
+            TextArea {
+                id: field
+                objectName: "composerField"
+                placeholderText: "メッセージを入力 (Enter で送信 / Shift+Enter で改行 / マークダウン対応 / @でメンション / 画像はドラッグ&ドロップ)"
+                placeholderTextColor: Theme.hintText
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 13
+                selectByMouse: true
+                focus: true
+                background: Rectangle {
+                    radius: 8
+                    color: "white"
+                    border.color: field.activeFocus ? Theme.accent : Theme.inputBorder
+                    border.width: field.activeFocus ? Theme.inputFocusedBorderWidth : 1
+                }
+
+                // While the view-model sets the text, the intermediate values are not edits.
+                property bool applying: false
+
+                function report() {
+                    if (!applying && panel.composer)
+                        panel.composer.textEdited(text, cursorPosition, selectionStart, selectionEnd)
+                }
+                onTextChanged: report()
+                onCursorPositionChanged: report()
+                onSelectionStartChanged: report()
+                onSelectionEndChanged: report()
+
+                Keys.onPressed: event => {
+                    if (panel.composer && panel.composer.handleKeyPress(event.key, event.modifiers,
+                                                                         field.inputMethodComposing,
+                                                                         event.isAutoRepeat))
+                        event.accepted = true
+                }
+            }
+        }
+
+        // 4. buttons
+        Item {
+            width: parent.width
+            height: 34
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                ComposerToolButton {
+                    objectName: "attachButton"
+                    iconName: "chat-attach"
+                    text: "添付"
+                    onClicked: fileDialog.open()
+                }
+                ComposerToolButton {
+                    objectName: "pollButton"
+                    iconName: "chat-poll"
+                    text: "アンケート"
+                    onClicked: panel.pollRequested()
+                }
+            }
+            Button {
+                id: sendButton
+                objectName: "sendButton"
+                readonly property bool sending: panel.composer ? panel.composer.sending : false
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: 32
+                leftPadding: 14
+                rightPadding: 16
+                enabled: !sending && !!panel.composer
+                onClicked: panel.composer.send()
+                background: Rectangle {
+                    radius: 8
+                    color: sendButton.down ? Qt.darker("#C59B49", 1.1) : "#C59B49"
+                    opacity: sendButton.enabled ? 1 : 0.6
+                }
+                contentItem: Row {
+                    spacing: 6
+                    Item {
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        IconImage {
+                            anchors.fill: parent
+                            visible: !sendButton.sending
+                            source: "qrc:/qt/qml/Tamiro/assets/icons/chat-send.svg"
+                            sourceSize: Qt.size(16, 16)
+                            color: "white"
+                        }
+                        BusyIndicator {
+                            objectName: "sendProgress"
+                            anchors.centerIn: parent
+                            width: 18
+                            height: 18
+                            visible: sendButton.sending
+                            running: visible
+                            palette.dark: "white"
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "送信"
+                        color: "white"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+    }
+
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        onEntered: drag => {
+            drag.accept(Qt.CopyAction)
+            if (panel.composer)
+                panel.composer.dragging = true
+        }
+        onExited: if (panel.composer) panel.composer.dragging = false
+        onDropped: drop => {
+            if (panel.composer)
+                panel.composer.filesDropped(drop.urls)
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "添付"
+        fileMode: FileDialog.OpenFiles
+        onAccepted: {
+            if (panel.composer)
+                panel.composer.controller.addUrls(selectedFiles)
+        }
+    }
+
+    ShortcutsDialog {
+        id: shortcuts
+        objectName: "shortcutsDialog"
+    }
+
+    Connections {
+        target: panel.composer
+        function onTextReplaced(text, cursor) {
+            field.applying = true
+            field.text = text
+            field.cursorPosition = Math.min(cursor, field.length)
+            field.applying = false
+        }
+        function onToastRequested(text) { panel.toastRequested(text) }
+        function onShortcutsRequested() { shortcuts.open() }
+    }
+
+    Component.onCompleted: field.forceActiveFocus()
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Tamiro
+
+// The quoted message inside a bubble: its author and its body as stored (tokens unexpanded),
+// in the smaller quote style, on a pale box with a gold bar.
+Rectangle {
+    id: block
+
+    property string authorName
+    property string bodyHtml
+
+    implicitWidth: Math.max(author.implicitWidth, body.implicitWidth) + 20
+    implicitHeight: content.implicitHeight + 12
+    radius: 4
+    color: "#F3F5F6"
+
+    Rectangle {
+        width: 3
+        height: parent.height
+        color: "#D4AC5A"
+    }
+
+    Column {
+        id: content
+        x: 11
+        y: 6
+        width: parent.width - 19
+        spacing: 2
+
+        Text {
+            id: author
+            objectName: "quoteAuthor"
+            width: Math.min(implicitWidth, parent.width)
+            text: block.authorName
+            color: Theme.secondaryText
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+        Text {
+            id: body
+            objectName: "quoteBody"
+            visible: block.bodyHtml !== ""
+            width: Math.min(implicitWidth, parent.width)
+            text: block.bodyHtml
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            onLinkActivated: link => ChatSupport.openExternal(link)
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Tamiro
+
+// A message's reactions as a wrapping row of chips ("👍 3"); tapping one toggles the own
+// reaction with that emoji.
+Flow {
+    id: chips
+
+    property var reactions: []
+
+    signal toggled(string emoji)
+
+    spacing: 6
+
+    Repeater {
+        model: chips.reactions
+        Rectangle {
+            id: chip
+            required property var modelData
+            objectName: "reactionChip"
+            readonly property string chipText: modelData.text !== undefined
+                ? modelData.text : modelData.emoji + " " + modelData.count
+            width: label.implicitWidth + 16
+            height: 24
+            radius: 12
+            color: modelData.reactedByMe ? "#FBF5E6" : (hover.hovered ? "#EEF1F2" : "#F5F7F8")
+            border.color: modelData.reactedByMe ? "#DFBE76" : Theme.cardBorder
+            border.width: 1
+
+            Text {
+                id: label
+                anchors.centerIn: parent
+                text: chip.chipText
+                color: Theme.text
+                font.pixelSize: 12
+            }
+            HoverHandler {
+                id: hover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                onTapped: chips.toggled(chip.modelData.emoji)
+            }
+        }
+    }
+}

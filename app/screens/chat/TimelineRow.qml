@@ -1,0 +1,120 @@
+import QtQuick
+import Tamiro
+
+// One row of the timeline: the unread divider when it stands above this message, then the
+// message (a bubble, or a system line) inside the highlight container that lights up when
+// the conversation jumps to it.
+Item {
+    id: row
+
+    required property int index
+    required property var message
+    required property var messageId
+    required property bool isOwn
+    required property bool isSystem
+    required property string bodyHtml
+    required property string authorName
+    required property string avatarUrl
+    required property string stampText
+    required property bool edited
+    required property string readCountText
+    required property bool showUnreadDivider
+    required property bool canDelete
+    required property bool highlighted
+    required property bool isPinned
+    required property var reactions
+    required property var attachments
+    required property var linkPreviews
+    required property var poll
+    required property var quote
+
+    // Set by the screen.
+    property ChatScreenState chat
+    property PresenceWatcher presence
+
+    readonly property var authorId: message ? message.userId : 0
+    readonly property bool actionsShown: content.item ? !!content.item.actionsShown : false
+
+    signal attachmentOpened(var attachment)
+
+    implicitHeight: column.implicitHeight
+    // The floating action bar reaches over the row above.
+    z: actionsShown ? 1 : 0
+
+    Column {
+        id: column
+        width: parent.width
+
+        Loader {
+            objectName: "unreadDividerLoader"
+            active: row.showUnreadDivider
+            visible: active
+            width: parent.width
+            sourceComponent: UnreadDivider {}
+        }
+
+        Rectangle {
+            id: highlight
+            objectName: "highlight"
+            width: parent.width
+            height: content.height
+            radius: 6
+            color: row.highlighted ? "#FFF4C7" : "transparent"
+            Behavior on color {
+                ColorAnimation {
+                    duration: 400
+                    easing.type: Easing.OutCubic
+                }
+            }
+
+            Loader {
+                id: content
+                width: parent.width
+                sourceComponent: row.isSystem ? systemLine : bubble
+            }
+        }
+    }
+
+    Component {
+        id: systemLine
+        SystemMessageLine {
+            objectName: "systemLine"
+            text: row.message && row.message.body ? row.message.body : ""
+        }
+    }
+
+    Component {
+        id: bubble
+        MessageBubble {
+            objectName: "messageBubble"
+            restingColor: "transparent"
+            message: row.message
+            bodyHtml: row.bodyHtml
+            isOwn: row.isOwn
+            authorName: row.authorName
+            avatarUrl: row.avatarUrl
+            authorIsBot: !!(row.message && row.message.user && row.message.user.isBot)
+            stampText: row.stampText
+            edited: row.edited
+            isPinned: row.isPinned
+            readCountText: row.readCountText
+            reactions: row.reactions || []
+            attachments: row.attachments || []
+            linkPreviews: row.linkPreviews || []
+            poll: row.poll
+            quote: row.quote
+            canDelete: row.canDelete
+            online: row.presence ? (row.presence.revision, row.presence.isOnline(row.authorId)) : false
+            away: row.presence ? (row.presence.revision, row.presence.isAway(row.authorId)) : false
+
+            onReactionToggled: emoji => row.chat && row.chat.toggleReaction(row.messageId, emoji)
+            onPinRequested: row.chat && row.chat.togglePin(row.messageId)
+            onQuoteRequested: row.chat && row.chat.setQuoteTarget(row.messageId)
+            onVoteRequested: optionIndex => row.chat && row.chat.vote(row.messageId, optionIndex)
+            onEditRequested: body => row.chat && row.chat.editMessage(row.messageId, body)
+            onDeleteRequested: row.chat && row.chat.deleteMessage(row.messageId)
+            onAttachmentDeleteRequested: attachmentId => row.chat && row.chat.deleteAttachment(row.messageId, attachmentId)
+            onAttachmentOpened: attachment => row.attachmentOpened(attachment)
+        }
+    }
+}
