@@ -73,7 +73,8 @@ Item {
             sourceComponent = undefined
             source = ""
             if (app.pageName === "shell") {
-                setSource("qrc:/qt/qml/Tamiro/shell/AdaptiveHomeShell.qml", { "router": app.router })
+                setSource("qrc:/qt/qml/Tamiro/shell/AdaptiveHomeShell.qml",
+                          { "router": app.router, "container": app.controller.container })
                 if (status === Loader.Error)
                     sourceComponent = shellPlaceholder
             } else {

@@ -7,8 +7,14 @@
 #include "providers/unread_providers.h"
 #include "routing/router_provider.h"
 #include "services/log.h"
+#include "services/notifiers/desktop_notifier.h"
+#include "services/notifiers/windows_notifier.h"
 #include "services/push_service.h"
 #include "services/realtime/idle_detector.h"
+#include "shell/home_shell_options.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <QMouseEvent>
 
@@ -26,6 +32,14 @@ QString roomIdOf(const QVariantMap &payload)
 {
     const QVariant value = payload.value(QStringLiteral("room_id"));
     return value.isNull() ? QString() : value.toString();
+}
+
+QVariantMap toVariantMap(const NotificationPayload &payload)
+{
+    QVariantMap map;
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
 }
 
 } // namespace
@@ -61,6 +75,8 @@ RootController::RootController(ProviderContainer *container, QObject *parent)
         logError(QStringLiteral("main"), QStringLiteral("push tap handler not set"), error);
     }
 
+    installNotificationHandlers();
+
     m_unreadSubscription = std::make_unique<Subscription>(
         m_container->listen(totalUnreadProvider, [this](qint64 total) { updateAppBadge(total); }));
 
@@ -88,6 +104,43 @@ Router *RootController::router() const
 QObject *RootController::routerObject() const
 {
     return router();
+}
+
+QObject *RootController::containerObject() const
+{
+    return m_container;
+}
+
+WindowsNotifier &RootController::notifier() const
+{
+    if (m_container) {
+        if (WindowsNotifier *own = m_container->read(homeShellOptionsProvider).notifier)
+            return *own;
+    }
+    return WindowsNotifier::instance();
+}
+
+void RootController::installNotificationHandlers()
+{
+    // Taps on the bridge channel open the room; taps on a toast also bring the window forward
+    // and stop the flashing. Each root replaces the handlers of the previous one.
+    QPointer self(this);
+    try {
+        const DeploymentSettings settings = m_container->read(deploymentSettingsProvider);
+        DesktopNotifier::instance().ensureInitialized(settings.appIdentifier);
+        DesktopNotifier::instance().setTapHandler([self](const NotificationPayload &payload) {
+            if (self)
+                self->openFromNotification(toVariantMap(payload));
+        });
+        WindowsNotifier &toasts = notifier();
+        toasts.setTapHandler([self](const NotificationPayload &payload) {
+            if (self)
+                self->openFromToast(toVariantMap(payload));
+        });
+        toasts.ensureInitialized();
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("main"), QStringLiteral("notification taps not routed"), error);
+    }
 }
 
 void RootController::setWindow(QQuickWindow *window)
@@ -118,8 +171,11 @@ void RootController::setWindow(QQuickWindow *window)
 
 void RootController::updateAppBadge(qint64 total)
 {
-    if (m_hooks.updateAppBadge)
+    if (m_hooks.updateAppBadge) {
         m_hooks.updateAppBadge(total);
+        return;
+    }
+    notifier().setUnreadOverlay(int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max())));
 }
 
 void RootController::recordActivity()
@@ -177,6 +233,8 @@ void RootController::openFromToast(const QVariantMap &payload)
         m_hooks.showWindow();
     if (m_hooks.stopFlash)
         m_hooks.stopFlash();
+    else
+        notifier().stopFlash();
 }
 
 } // namespace tamiro

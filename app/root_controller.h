@@ -15,6 +15,7 @@ class IdleDetector;
 class ProviderContainer;
 class Router;
 class Subscription;
+class WindowsNotifier;
 
 // The logic of the application root (TamiroApp.qml): the router it shows, the activity hooks
 // for idle detection, the unread total for the taskbar overlay, and the handlers that turn
@@ -23,10 +24,14 @@ class RootController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *router READ routerObject CONSTANT)
+    // The shared state container, handed to the home shell.
+    Q_PROPERTY(QObject *container READ containerObject CONSTANT)
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     // The seams the desktop notifier and the idle detector plug into.
+    // Hooks left empty use the notifier of the home shell options (the process-wide
+    // WindowsNotifier unless a test overrides it).
     struct Hooks {
         // Draws or removes the unread overlay on the taskbar button.
         std::function<void(qint64 total)> updateAppBadge;
@@ -49,6 +54,7 @@ public:
 
     Router *router() const;
     QObject *routerObject() const;
+    QObject *containerObject() const;
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
 
@@ -66,6 +72,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void installNotificationHandlers();
+    WindowsNotifier &notifier() const;
     void updateAppBadge(qint64 total);
     void recordActivity();
 

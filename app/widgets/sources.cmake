@@ -13,3 +13,11 @@ list(APPEND TAMIRO_UI_QML
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/widgets)
+# The start-DM picker.
+list(APPEND TAMIRO_UI_SOURCES
+  widgets/tenant_user_list_model.h widgets/tenant_user_list_model.cpp
+  widgets/start_dm_sheet_state.h widgets/start_dm_sheet_state.cpp
+)
+list(APPEND TAMIRO_UI_QML
+  widgets/StartDmSheet.qml
+)

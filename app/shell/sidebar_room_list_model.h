@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/room.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace tamiro {
+
+// The rows of one sidebar list (favourite groups, other groups or direct messages) with the
+// row rules already applied: selection, unread badge, favourite star, muted bell, presence.
+//
+// A group list keeps its own order (`keepLocalOrder`): when the rooms list comes again with
+// exactly the same rooms, the local order stays and only the records are replaced; any other
+// change of membership takes the list's order. Rows are dragged with move().
+class SidebarRoomListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SidebarState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        RoomIdRole = Qt::UserRole + 1,
+        DisplayNameRole,
+        RoomTypeRole,
+        SelectedRole,
+        HasUnreadRole,
+        UnreadCountRole,
+        BadgeTextRole,
+        ShowBadgeRole,
+        FavoriteRole,
+        MutedRole,
+        AvatarUrlRole,
+        OnlineRole,
+        AwayRole,
+    };
+
+    explicit SidebarRoomListModel(bool keepLocalOrder, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(m_rooms.size()); }
+
+    QList<Room> rooms() const { return m_rooms; }
+    QList<qint64> ids() const;
+    void setRooms(const QList<Room> &rooms);
+    void setCurrentRoomId(std::optional<qint64> id);
+    void setPresence(const QSet<qint64> &online, const QSet<qint64> &away);
+
+    // Drops the row at `oldIndex` at `newIndex`, counted before the row is taken out (0 to
+    // count): moving the first of three to the end is move(0, 3). False when an index is out
+    // of range.
+    bool move(int oldIndex, int newIndex);
+
+signals:
+    void countChanged();
+
+private:
+    bool isSelected(const Room &room) const;
+    QVariant roleValue(const Room &room, int role) const;
+    void notifyRows(const QList<int> &rows, const QList<int> &roles);
+
+    bool m_keepLocalOrder;
+    QList<Room> m_rooms;
+    std::optional<qint64> m_currentRoomId;
+    QSet<qint64> m_online;
+    QSet<qint64> m_away;
+};
+
+} // namespace tamiro

@@ -1,0 +1,42 @@
+# The signed-in shells: the toast decision and the small readers (core, no QML), the shell and
+# sidebar view-models and their QML.
+list(APPEND TAMIRO_CORE_SOURCES
+  shell/shell_text.h shell/shell_text.cpp
+  shell/toast_decision.h shell/toast_decision.cpp
+  shell/home_shell_options.h shell/home_shell_options.cpp
+)
+list(APPEND TAMIRO_UI_SOURCES
+  shell/home_shell_desktop_state.h shell/home_shell_desktop_state.cpp
+  shell/sidebar_room_list_model.h shell/sidebar_room_list_model.cpp
+  shell/sidebar_state.h shell/sidebar_state.cpp
+)
+list(APPEND TAMIRO_UI_QML
+  shell/AdaptiveHomeShell.qml
+  shell/HomeShellDesktop.qml
+  shell/ShellPage.qml
+  shell/Sidebar.qml
+  shell/SidebarTenantTile.qml
+  shell/SidebarSectionHeader.qml
+  shell/RoomRowBase.qml
+  shell/GroupListReorderable.qml
+  shell/DmRow.qml
+  shell/LinkRow.qml
+  shell/SidebarUserTile.qml
+  shell/Snackbar.qml
+  shell/sidebar_palette.js
+)
+# qmltyperegistrar includes the QML_ELEMENT headers by file name.
+include_directories(${CMAKE_CURRENT_SOURCE_DIR}/shell)
+list(APPEND TAMIRO_UI_RESOURCES
+  assets/icon/unread_overlay.ico
+  assets/icons/search.svg
+  assets/icons/tag.svg
+  assets/icons/mail.svg
+  assets/icons/add.svg
+  assets/icons/notifications.svg
+  assets/icons/notifications_off.svg
+  assets/icons/update.svg
+  assets/icons/swap.svg
+  assets/icons/drag_indicator.svg
+  assets/icons/star.svg
+)

@@ -1,0 +1,9 @@
+# The desktop shell's QML offscreen against the devserver. Screenshots land in
+# <build>/screenshots/ (shell_desktop.png is the whole shell on the demo tenant).
+tamiro_add_test(tst_ui_shell
+  SOURCES ${TAMIRO_TEST_DIR}/tst_shell_ui.cpp
+  LIBS app tamiro_devserver_lib
+  LABELS ui shell
+  TIMEOUT 300)
+target_include_directories(tst_ui_shell PRIVATE ${CMAKE_SOURCE_DIR}/app
+  ${CMAKE_SOURCE_DIR}/tests/ui/app ${CMAKE_SOURCE_DIR}/tests/integration/shell)

@@ -1,0 +1,320 @@
+// The desktop shell as a person sees it: the real QML offscreen on a container signed in to the
+// devserver's demo tenant. Rows and sections, the row rules, reordering, the start-DM picker
+// and a screenshot of the whole shell.
+
+#include "qml_test_support.h"
+#include "shell_fixture.h"
+#include "test_main.h"
+
+#include "shell/home_shell_desktop_state.h"
+#include "shell/sidebar_room_list_model.h"
+#include "shell/sidebar_state.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QQuickView>
+#include <QSignalSpy>
+
+using namespace tamiro;
+using namespace tamiro::test;
+using namespace tamiro::testing;
+
+namespace {
+
+Room room(qint64 id, qint64 unread, const QJsonObject &extra = {})
+{
+    QJsonObject json{{"id", id},
+                     {"type", "group"},
+                     {"name", "room " + QString::number(id)},
+                     {"unread_count", unread}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        json.insert(it.key(), it.value());
+    return Room::fromJson(json);
+}
+
+QVariant role(SidebarRoomListModel &model, int row, SidebarRoomListModel::Role r)
+{
+    return model.data(model.index(row), r);
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class TstShellUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
+    }
+    void init()
+    {
+        m_server.testMode().reset();
+        m_server.testMode().clearRequests();
+        m_record = std::make_shared<NotifierRecord>();
+        m_notifier = recordingNotifier(m_record);
+    }
+
+    void rowRules();
+    void localOrderKeptUntilTheGroupsChange();
+    void sidebarShowsTheDemoTenant();
+    void reorderingSavesTheNewOrder();
+    void failedSaveKeepsTheOrderAndSaysSo();
+    void startDmPickerOpensTheRoom();
+
+private:
+    std::unique_ptr<ProviderContainer> container()
+    {
+        ShellSetup setup;
+        setup.options.notifier = m_notifier.get();
+        setup.options.userSearchDebounce = std::chrono::milliseconds(350);
+        return signedInContainer(m_server, sato, "acme", std::move(setup));
+    }
+
+    std::unique_ptr<QQuickView> shellView(ProviderContainer &c)
+    {
+        auto router = c.read(routerProvider);
+        return loadView(QStringLiteral("shell/AdaptiveHomeShell.qml"),
+                        {{"router", QVariant::fromValue<QObject *>(router.get())},
+                         {"container", QVariant::fromValue<QObject *>(&c)}},
+                        QSize(1280, 800));
+    }
+
+    devserver::DevServer m_server;
+    std::shared_ptr<NotifierRecord> m_record;
+    std::unique_ptr<WindowsNotifier> m_notifier;
+};
+
+void TstShellUi::rowRules()
+{
+    SidebarRoomListModel model(false);
+    QAbstractItemModelTester tester(&model);
+    model.setRooms({room(1, 100), room(2, 5, {{"notify_level", "none"}}),
+                    room(3, 2, {{"favorited_at", "2026-01-01T00:00:00Z"}}), room(4, 0)});
+    model.setCurrentRoomId(3);
+
+    QCOMPARE(role(model, 0, SidebarRoomListModel::BadgeTextRole).toString(), "99+");
+    QVERIFY(role(model, 0, SidebarRoomListModel::ShowBadgeRole).toBool());
+    // Muted: the bell, no badge.
+    QVERIFY(role(model, 1, SidebarRoomListModel::MutedRole).toBool());
+    QVERIFY(!role(model, 1, SidebarRoomListModel::ShowBadgeRole).toBool());
+    // Selected: no badge, still unread (white, bold).
+    QVERIFY(role(model, 2, SidebarRoomListModel::SelectedRole).toBool());
+    QVERIFY(role(model, 2, SidebarRoomListModel::HasUnreadRole).toBool());
+    QVERIFY(!role(model, 2, SidebarRoomListModel::ShowBadgeRole).toBool());
+    QVERIFY(role(model, 2, SidebarRoomListModel::FavoriteRole).toBool());
+    QVERIFY(!role(model, 3, SidebarRoomListModel::HasUnreadRole).toBool());
+
+    // A group DM shows the initial and no presence, even when its members are online.
+    SidebarRoomListModel dms(false);
+    QAbstractItemModelTester dmTester(&dms);
+    const QJsonObject partner{{"id", 4}, {"name", "田中 蓮"}, {"avatar_url", "http://x/a.png"}};
+    dms.setRooms({Room::fromJson({{"id", 7},
+                                  {"type", "group_dm"},
+                                  {"partner", partner},
+                                  {"partners", QJsonArray{partner}}}),
+                  Room::fromJson({{"id", 9}, {"type", "direct"}, {"partner", partner}})});
+    dms.setPresence({4}, {4});
+    QCOMPARE(role(dms, 0, SidebarRoomListModel::AvatarUrlRole).toString(), QString());
+    QVERIFY(!role(dms, 0, SidebarRoomListModel::OnlineRole).toBool());
+    QCOMPARE(role(dms, 1, SidebarRoomListModel::AvatarUrlRole).toString(), "http://x/a.png");
+    QVERIFY(role(dms, 1, SidebarRoomListModel::OnlineRole).toBool());
+    QVERIFY(role(dms, 1, SidebarRoomListModel::AwayRole).toBool());
+    dms.setPresence({}, {4}); // away counts only while online
+    QVERIFY(!role(dms, 1, SidebarRoomListModel::AwayRole).toBool());
+}
+
+void TstShellUi::localOrderKeptUntilTheGroupsChange()
+{
+    SidebarRoomListModel model(true);
+    QAbstractItemModelTester tester(&model);
+    model.setRooms({room(1, 0), room(2, 0), room(3, 0)});
+    QVERIFY(model.move(0, 3));
+    QCOMPARE(model.ids(), (QList<qint64>{2, 3, 1}));
+
+    // Only a count changes: the local order stays, the count is the new one.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.setRooms({room(1, 4), room(2, 0), room(3, 0)});
+    QCOMPARE(model.ids(), (QList<qint64>{2, 3, 1}));
+    QCOMPARE(role(model, 2, SidebarRoomListModel::UnreadCountRole).toLongLong(), 4);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(reset.size(), 0);
+
+    // A new group: the list's order wins.
+    model.setRooms({room(1, 4), room(2, 0), room(3, 0), room(9, 0)});
+    QCOMPARE(model.ids(), (QList<qint64>{1, 2, 3, 9}));
+
+    // Moving down lowers the target by one; moving up does not.
+    QVERIFY(model.move(3, 1));
+    QCOMPARE(model.ids(), (QList<qint64>{1, 9, 2, 3}));
+    QVERIFY(model.move(1, 1)); // dropped where it was
+    QCOMPARE(model.ids(), (QList<qint64>{1, 9, 2, 3}));
+    QVERIFY(!model.move(0, 5));
+    QVERIFY(!model.move(-1, 0));
+}
+
+void TstShellUi::sidebarShowsTheDemoTenant()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms/7?message_id=1");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    QQuickItem *desktop = findItem(root, "homeShellDesktop");
+    QVERIFY(desktop);
+    auto *shellState = desktop->property("viewModel").value<HomeShellDesktopState *>();
+    QVERIFY(shellState);
+
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "group-1") && findItem(root, "dm-8"), kTimeout);
+    // The lists are fetched again once the first frame is up.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.testMode().requestsTo("/api/mobile/acme/rooms").size() >= 2,
+                             kTimeout);
+
+    // Sections: the favourite 開発チーム first, then the other groups in the list's order.
+    QQuickItem *favorites = findItem(root, "favoriteGroups");
+    QQuickItem *others = findItem(root, "otherGroups");
+    QVERIFY(findItem(favorites, "group-2"));
+    QVERIFY(!findItem(favorites, "group-1"));
+    for (const char *name : {"group-1", "group-3", "group-4"})
+        QVERIFY2(findItem(others, name), name);
+    QVERIFY(findItem(favorites, "favoriteStar")->isVisible());
+    QVERIFY(favorites->mapToScene({0, 0}).y() < others->mapToScene({0, 0}).y());
+    for (const char *name : {"dm-5", "dm-6", "dm-7", "dm-8"})
+        QVERIFY2(findItem(root, name), name);
+
+    // Row rules on the demo data: 3 unread in 全社連絡; 雑談 muted with no badge.
+    QQuickItem *all = findItem(root, "group-1");
+    QCOMPARE(textOf(findItem(all, "rowLabel")), QStringLiteral("全社連絡"));
+    QVERIFY(isShown(findItem(all, "unreadBadge")));
+    QCOMPARE(textOf(findItem(all, "unreadBadgeText")), QStringLiteral("3"));
+    QQuickItem *chat = findItem(root, "group-3");
+    QVERIFY(isShown(findItem(chat, "mutedBell")));
+    QVERIFY(!isShown(findItem(chat, "unreadBadge")));
+
+    // The route's room is selected (query ignored); "/rooms/new" selects none.
+    QTRY_VERIFY(findItem(root, "dm-7")->property("selected").toBool());
+    QVERIFY(!findItem(root, "dm-5")->property("selected").toBool());
+
+    // Tenant tile, user tile, footer.
+    QCOMPARE(textOf(findItem(root, "tenantName")), QStringLiteral("株式会社アクメ"));
+    const QString suffix = DeploymentSettings::fromBuild().tenantHostSuffix;
+    QCOMPARE(textOf(findItem(root, "tenantHost")), "acme" + suffix);
+    qint64 sakura = 0;
+    for (const Tenant &t : c->read(authStateProvider).value()->tenants)
+        sakura += t.code() == "sakura" ? t.unreadCount() : 0;
+    QVERIFY(sakura > 0);
+    QCOMPARE(textOf(findItem(root, "tenantBadgeText")), QString::number(sakura));
+    QCOMPARE(textOf(findItem(root, "userName")), QStringLiteral("佐藤 陽菜"));
+    QCOMPARE(textOf(findItem(root, "userEmail")), sato);
+    QVERIFY(textOf(findItem(root, "versionFooter")).startsWith("v"));
+
+    // The whole shell on the welcome pane, then with the room open.
+    router->go("/rooms");
+    QTRY_VERIFY(!findItem(root, "dm-7")->property("selected").toBool());
+    QTest::qWait(200);
+    saveScreenshot(*view, QStringLiteral("shell_desktop"));
+    router->go("/rooms/2");
+    QTRY_VERIFY(findItem(root, "group-2")->property("selected").toBool());
+    QVERIFY(!isShown(findItem(findItem(root, "group-2"), "unreadBadge")));
+    QTest::qWait(200);
+    saveScreenshot(*view, QStringLiteral("shell_desktop_room"));
+    router->go("/rooms/new");
+    QTRY_VERIFY(!findItem(root, "group-2")->property("selected").toBool());
+
+    // The links: settings highlighted on its page.
+    click(view.get(), findItem(root, "settingsLink"));
+    QTRY_COMPARE(router->location(), QStringLiteral("/settings"));
+    QVERIFY(findItem(root, "settingsLink")->property("selected").toBool());
+    QVERIFY(!findItem(root, "versionLink")->property("selected").toBool());
+    click(view.get(), findItem(root, "group-4"));
+    QTRY_COMPARE(router->location(), QStringLiteral("/rooms/4"));
+}
+
+void TstShellUi::reorderingSavesTheNewOrder()
+{
+    auto c = container();
+    SidebarState sidebar(c.get());
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.otherGroups()->count(), 3, kTimeout);
+    const QList<qint64> before = sidebar.otherGroups()->ids();
+    QSignalSpy saved(&sidebar, &SidebarState::reorderSaved);
+    sidebar.moveGroup(false, 0, 3);
+    const QList<qint64> expected{before[1], before[2], before[0]};
+    QCOMPARE(sidebar.otherGroups()->ids(), expected); // at once, before the answer
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kTimeout);
+    QCOMPARE(saved.first().first().value<QList<qint64>>(), expected);
+    // The favourites were not part of it, and the service keeps the order.
+    QCOMPARE(sidebar.favoriteGroups()->ids(), QList<qint64>{2});
+    c->invalidate(roomsProvider);
+    QTRY_VERIFY_WITH_TIMEOUT(c->read(roomsProvider).hasData(), kTimeout);
+    QList<qint64> served;
+    for (const Room &r : *c->read(roomsProvider).value())
+        if (!r.isFavorite())
+            served.append(r.id());
+    QCOMPARE(served, expected);
+}
+
+void TstShellUi::failedSaveKeepsTheOrderAndSaysSo()
+{
+    auto c = container();
+    SidebarState sidebar(c.get());
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.otherGroups()->count(), 3, kTimeout);
+    const QList<qint64> before = sidebar.otherGroups()->ids();
+    m_server.testMode().failPath("/api/mobile/acme/rooms/reorder", 500);
+    QSignalSpy snackbar(&sidebar, &SidebarState::snackbar);
+    sidebar.moveGroup(false, 2, 0);
+    const QList<qint64> expected{before[2], before[0], before[1]};
+    QTRY_COMPARE_WITH_TIMEOUT(snackbar.size(), 1, kTimeout);
+    QCOMPARE(snackbar.first().at(0).toString(), QStringLiteral("並び順の保存に失敗しました"));
+    QCOMPARE(snackbar.first().at(1).toInt(), 4000);
+    QCOMPARE(sidebar.otherGroups()->ids(), expected);
+}
+
+void TstShellUi::startDmPickerOpensTheRoom()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "dm-5"), kTimeout);
+
+    click(view.get(), findItem(findItem(root, "dmHeader"), "addButton"));
+    QQuickItem *overlay = view->contentItem();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(overlay, "startDmUser-1"), kTimeout);
+    QQuickItem *self = findItem(overlay, "startDmUser-1");
+    QVERIFY(isShown(findItem(self, "selfBadge")));
+    QCOMPARE(textOf(findItem(self, "userSubtitle")),
+             QStringLiteral("自分宛メモ ( 下書き / 自分専用 )"));
+    QQuickItem *other = findItem(overlay, "startDmUser-2");
+    QVERIFY(other);
+    QVERIFY(!isShown(findItem(other, "selfBadge")));
+    QCOMPARE(textOf(findItem(other, "userSubtitle")), suzuki);
+    QTest::qWait(200);
+    saveScreenshot(*view, QStringLiteral("shell_start_dm"));
+
+    // Typing narrows the list once typing pauses.
+    QQuickItem *query = findItem(overlay, "startDmQuery");
+    QVERIFY(query);
+    query->setProperty("text", QStringLiteral("鈴木"));
+    QTRY_VERIFY_WITH_TIMEOUT(!findItem(overlay, "startDmUser-1"), kTimeout);
+    QVERIFY(findItem(overlay, "startDmUser-2"));
+
+    // Picking 鈴木 opens the existing DM and closes the picker.
+    click(view.get(), findItem(overlay, "startDmUser-2"));
+    QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/rooms/5"), kTimeout);
+    QTRY_VERIFY(!findItem(overlay, "startDmQuery"));
+    QTRY_VERIFY(findItem(root, "dm-5")->property("selected").toBool());
+}
+
+TAMIRO_TEST_MAIN_GUI(TstShellUi)
+#include "tst_shell_ui.moc"
