@@ -12,3 +12,4 @@ list(APPEND TAMIRO_CORE_SOURCES
 )
 # The static extensions library needs the core library after it on the link line.
 list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
+include(${CMAKE_CURRENT_LIST_DIR}/qml.cmake)
