@@ -3,7 +3,10 @@
 #include "platform/window/windows_tray.h"
 #include "providers/app_scope.h"
 #include "providers/provider_container.h"
+#include "providers/service_providers.h"
 #include "root_controller.h"
+#include "routing/router.h"
+#include "routing/router_provider.h"
 #include "services/deployment_settings.h"
 #include "services/log.h"
 
@@ -87,8 +90,14 @@ bool TamiroApplication::start()
         .stopFlash = {},
     });
 
-    // 7. The root inside the one shared state container.
-    m_container = std::make_unique<ProviderContainer>();
+    // 7. The root inside the one shared state container. Only a development or test run that
+    // points the client at a devserver on another loopback port changes what it is given.
+    std::vector<Override> overrides;
+    if (qEnvironmentVariableIsSet(DeploymentSettings::originOverrideVariable)) {
+        overrides.push_back(deploymentSettingsProvider.overrideWithValue(
+            DeploymentSettings::fromBuild().withOriginOverrideFromEnvironment()));
+    }
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides));
     AppScope::setContainer(m_container.get());
     m_engine = std::make_unique<QQmlEngine>();
     QQmlComponent component(m_engine.get(),
@@ -103,6 +112,16 @@ bool TamiroApplication::start()
     root->setParentItem(m_window->contentItem());
     component.completeCreate();
     m_root = root;
+
+    // Where the user is, one line per move: how a run (and the end-to-end test) follows the
+    // sign-in from the outside.
+    if (const std::shared_ptr<Router> router = m_container->read(routerProvider)) {
+        auto logLocation = [router = router.get()] {
+            logLine(kTag, QStringLiteral("location ") + router->location());
+        };
+        connect(router.get(), &Router::locationChanged, this, logLocation);
+        logLocation();
+    }
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "deployment_settings.h"
 
 #include "deployment_settings_build.h"
+#include "log.h"
+
+#include <QtGlobal>
 
 namespace tamiro {
 
@@ -24,6 +27,46 @@ DeploymentSettings DeploymentSettings::withOrigin(const QUrl &origin) const
     s.serviceBaseUrl = origin;
     s.identityProviderOrigin = origin;
     return s;
+}
+
+std::optional<QUrl> DeploymentSettings::loopbackOrigin(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http"))
+        return std::nullopt;
+    const QString host = url.host();
+    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost") &&
+        host != QLatin1String("::1"))
+        return std::nullopt;
+    if (url.port() < 1 || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        (!url.path().isEmpty() && url.path() != QLatin1String("/")))
+        return std::nullopt;
+    QUrl origin;
+    origin.setScheme(url.scheme());
+    origin.setHost(host);
+    origin.setPort(url.port());
+    return origin;
+}
+
+DeploymentSettings DeploymentSettings::withOriginOverrideFromEnvironment() const
+{
+    if (!qEnvironmentVariableIsSet(originOverrideVariable))
+        return *this;
+    const QString tag = QStringLiteral("main");
+    const QString value = qEnvironmentVariable(originOverrideVariable);
+    const std::optional<QUrl> origin = loopbackOrigin(value);
+    if (!origin) {
+        // The value is not echoed: it is not ours to print, and it is refused anyway.
+        logLine(tag, QString::fromLatin1(originOverrideVariable) +
+                         QStringLiteral(" refused (only http://127.0.0.1, localhost or [::1] "
+                                        "with a port); using ") +
+                         serviceBaseUrl.toString());
+        return *this;
+    }
+    logLine(tag, QStringLiteral("service origin from ") +
+                     QString::fromLatin1(originOverrideVariable) + QStringLiteral(": ") +
+                     origin->toString());
+    return withOrigin(*origin);
 }
 
 } // namespace tamiro

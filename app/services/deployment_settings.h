@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace tamiro {
 
 // The values a build is made for. Services take them at construction so that tests can point
@@ -23,6 +25,20 @@ struct DeploymentSettings {
     // The same settings with both origins moved to another origin (tests, a devserver on
     // another port).
     DeploymentSettings withOrigin(const QUrl &origin) const;
+
+    // The environment variable that may point a development or test run at a devserver on
+    // another loopback port.
+    static constexpr const char *originOverrideVariable = "TAMIRO_DEV_SERVICE_ORIGIN";
+
+    // `text` as an origin a run may be pointed at: plain http on the loopback interface
+    // (127.0.0.1, localhost or [::1]) with an explicit port, nothing else (no user, path,
+    // query or fragment). Anything that could send the token to another machine gives none.
+    static std::optional<QUrl> loopbackOrigin(const QString &text);
+
+    // These settings, or, when TAMIRO_DEV_SERVICE_ORIGIN is set, the same with both origins
+    // moved to that loopback origin. A value that is not one is refused with a log line and
+    // these settings are kept.
+    DeploymentSettings withOriginOverrideFromEnvironment() const;
 
     // "jp.example.app" -> the sign-in redirect "jp.example.app://callback" uses this scheme.
     QString callbackScheme() const { return appIdentifier; }
