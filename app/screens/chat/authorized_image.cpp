@@ -141,4 +141,9 @@ void AuthorizedImage::paint(QPainter *painter)
     painter->drawImage(target, m_image);
 }
 
+void AuthorizedImage::setContainer(ProviderContainer *container)
+{
+    m_container = container;
+}
+
 } // namespace tamiro

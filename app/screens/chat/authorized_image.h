@@ -40,7 +40,7 @@ public:
     QSize imageSize() const { return m_image.size(); }
 
     // The container whose token store is used; null: the application's (AppScope).
-    void setContainer(ProviderContainer *container) { m_container = container; }
+    void setContainer(ProviderContainer *container);
 
     void paint(QPainter *painter) override;
 

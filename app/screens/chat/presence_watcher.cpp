@@ -44,4 +44,9 @@ void PresenceWatcher::componentComplete()
         true);
 }
 
+void PresenceWatcher::setContainer(ProviderContainer *container)
+{
+    m_container = container;
+}
+
 } // namespace tamiro

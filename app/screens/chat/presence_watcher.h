@@ -27,7 +27,7 @@ public:
     // Online and in the away set.
     Q_INVOKABLE bool isAway(qint64 userId) const;
 
-    void setContainer(ProviderContainer *container) { m_container = container; }
+    void setContainer(ProviderContainer *container);
     void setSets(const QSet<qint64> &online, const QSet<qint64> &away);
 
     void classBegin() override {}

@@ -81,4 +81,9 @@ void TypingWatcher::refresh()
     emit textChanged();
 }
 
+void TypingWatcher::setContainer(ProviderContainer *container)
+{
+    m_container = container;
+}
+
 } // namespace tamiro

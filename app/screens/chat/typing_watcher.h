@@ -36,7 +36,7 @@ public:
     QString text() const { return m_text; }
 
     // The container whose realtime client is watched; null: the application's.
-    void setContainer(ProviderContainer *container) { m_container = container; }
+    void setContainer(ProviderContainer *container);
     // Looks again now (the 1-second timer does the same).
     void refresh();
 
