@@ -1,11 +1,16 @@
 #pragma once
 
 // What the end-to-end tests need from the X server the programs run on (Xvfb): find the main
-// window, ask whether it is mapped, and close it the way a window manager's close does.
+// window, ask whether it is mapped, close it the way a window manager's close does, look at
+// what it shows and click into it as a person would (XTest: real input, not sent events).
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <cstdlib>
@@ -78,7 +83,75 @@ public:
         xcb_flush(m_connection);
     }
 
+    // Where the window is on the screen (root coordinates).
+    QRect geometry(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return {};
+        const QSize size(geometry->width, geometry->height);
+        std::free(geometry);
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr);
+        if (!origin)
+            return {};
+        const QRect rect(QPoint(origin->dst_x, origin->dst_y), size);
+        std::free(origin);
+        return rect;
+    }
+
+    // What the screen shows inside the window (Xvfb draws no decorations, so that is the
+    // window's own content). Null when it cannot be read.
+    QImage grab(xcb_window_t window)
+    {
+        const QRect rect = geometry(window);
+        if (rect.isEmpty())
+            return {};
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), int16_t(rect.x()),
+                          int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+            nullptr);
+        if (!image)
+            return {};
+        QImage result;
+        const int length = xcb_get_image_data_length(image);
+        // 24-bit screens come as 32 bits per pixel, BGRX in memory: Qt's RGB32.
+        if (image->depth == 24 && length == rect.width() * rect.height() * 4) {
+            result = QImage(xcb_get_image_data(image), rect.width(), rect.height(),
+                            rect.width() * 4, QImage::Format_RGB32)
+                         .copy();
+        }
+        std::free(image);
+        return result;
+    }
+
+    // A left click at `point` inside the window, through the XTest extension.
+    void click(xcb_window_t window, QPoint point)
+    {
+        const QPoint at = geometry(window).topLeft() + point;
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(),
+                            int16_t(at.x()), int16_t(at.y()), 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        sync();
+    }
+
+    // Waits until the server has handled everything sent so far.
+    void sync()
+    {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
 private:
+    xcb_window_t root() const
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
