@@ -7,7 +7,7 @@
 //     auto hina = RealtimeTestClient::create(server, "hina.sato@example.jp");
 //     hina->service->subscribeRoom(1);
 
-#include "../../unit/realtime/memory_secure_store.h"
+#include "memory_secure_store.h"
 #include "dev_server.h"
 #include "services/api_client.h"
 #include "services/realtime/realtime_service.h"

@@ -2,7 +2,7 @@
 // wiring (presence reports, the away flag on the realtime client, the own user id) and a
 // working realtime client for a later sign-in after sign-out.
 
-#include "../../unit/realtime/memory_secure_store.h"
+#include "memory_secure_store.h"
 #include "dev_server.h"
 #include "models/app_user.h"
 #include "platform/sign_in_browser.h"

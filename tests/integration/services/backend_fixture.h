@@ -10,6 +10,7 @@
 #include "server/test_mode.h"
 #include "services/api_error.h"
 #include "services/deployment_settings.h"
+#include "memory_secure_store.h"
 #include "task_wait.h"
 
 #include <QCoroNetworkReply>
@@ -30,38 +31,6 @@ namespace tamiro::testing {
 inline const QString sato = QStringLiteral("hina.sato@example.jp");         // two tenants
 inline const QString tanaka = QStringLiteral("ren.tanaka@example.jp");      // one tenant
 inline const QString yoshida = QStringLiteral("takumi.yoshida@example.jp"); // none
-
-// Keeps values in this object; can be told to fail, and counts its calls.
-class MemorySecureStore final : public SecureStore {
-public:
-    QHash<QString, QString> values;
-    int removeAllCalls = 0;
-    std::function<void(const QString &operation)> onCall;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (onCall)
-            onCall(QStringLiteral("read"));
-        if (!values.contains(key))
-            co_return std::nullopt;
-        co_return values.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        if (onCall)
-            onCall(QStringLiteral("write"));
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> removeAll() override
-    {
-        if (onCall)
-            onCall(QStringLiteral("removeAll"));
-        ++removeAllCalls;
-        values.clear();
-        co_return;
-    }
-};
 
 // Follows redirects over plain HTTP until one leads to the callback scheme. With a login hint
 // the devserver's identity provider signs that user in without showing its page.

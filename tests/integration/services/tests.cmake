@@ -2,7 +2,6 @@
 foreach(_t api_client mobile_api auth_flow)
   tamiro_add_test(test_${_t}
     SOURCES ${TAMIRO_TEST_DIR}/test_${_t}.cpp ${TAMIRO_TEST_DIR}/backend_fixture.h
-      ${TAMIRO_TEST_DIR}/task_wait.h
     LIBS tamiro_core tamiro_devserver_lib
     LABELS integration services)
 endforeach()

@@ -3,6 +3,7 @@
 // A container for screen tests: the real services pointed at an in-process devserver, with the
 // two OS seams (secure store, sign-in window) replaced by small stand-ins.
 
+#include "memory_secure_store.h"
 #include "platform/secure_store.h"
 #include "platform/sign_in_browser.h"
 #include "providers/provider_container.h"
@@ -22,32 +23,7 @@
 namespace tamiro::test {
 
 // The user's secure store, in memory (there is no keyring in every test environment).
-class MemorySecureStore : public SecureStore {
-public:
-    explicit MemorySecureStore(std::shared_ptr<QHash<QString, QString>> values)
-        : m_values(std::move(values))
-    {
-    }
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values->contains(key))
-            co_return std::nullopt;
-        co_return m_values->value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        m_values->insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> removeAll() override
-    {
-        m_values->clear();
-        co_return;
-    }
-
-private:
-    std::shared_ptr<QHash<QString, QString>> m_values;
-};
+using testing::MemorySecureStore;
 
 // Opens and closes the sign-in window of a held attempt.
 class HoldGate : public QObject {

@@ -3,7 +3,7 @@
 
 #include "test_main.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 
 #include "platform/preferences/preferences_store.h"
 #include "screens/chat/composer_text.h"
@@ -348,7 +348,7 @@ private slots:
         state->controller()->addAttachment(QStringLiteral("/tmp/a.png"));
         type(*state, QStringLiteral("  @田中太郎 さん @田中 さん\n"));
         QSignalSpy sending(state.get(), &MessageComposerState::sendingChanged);
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QCOMPARE(m_rec.sent.size(), 1);
         // Not trimmed here; the send action trims.
         QCOMPARE(m_rec.sent.at(0).first, QStringLiteral("  @u7 さん @u3 さん\n"));
@@ -370,7 +370,7 @@ private slots:
                  (QStringList{QStringLiteral("/tmp/x.pdf"), QStringLiteral("/tmp/z.txt")}));
         state->controller()->removeAttachment(QStringLiteral("/tmp/x.pdf"));
         QCOMPARE(state->controller()->attachments(), QStringList{QStringLiteral("/tmp/z.txt")});
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QCOMPARE(m_rec.sent.size(), 1);
         QCOMPARE(m_rec.sent.at(0).first, QString());
     }
@@ -379,7 +379,7 @@ private slots:
     {
         auto state = composer();
         type(*state, QStringLiteral(" \n\t "));
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QVERIFY(m_rec.sent.isEmpty());
         QCOMPARE(state->text(), QStringLiteral(" \n\t "));
     }
@@ -389,7 +389,7 @@ private slots:
         auto state = composer();
         type(*state, QStringLiteral("hello"));
         m_rec.failSend = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tamiro::test::awaitTask(state->sendMessage()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tamiro::testing::await(state->sendMessage()));
         QVERIFY(!state->isSending());
         QCOMPARE(state->text(), QStringLiteral("hello"));
     }
@@ -422,7 +422,7 @@ private slots:
         auto state = composer();
         QSignalSpy shortcuts(state.get(), &MessageComposerState::shortcutsRequested);
         type(*state, typed);
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         if (sent == u"<nothing>") {
             QVERIFY(m_rec.sent.isEmpty());
             QCOMPARE(shortcuts.count(), 1);
@@ -438,7 +438,7 @@ private slots:
         m_rec.me.reset();
         auto state = composer();
         type(*state, QStringLiteral("/me waves"));
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QCOMPARE(m_rec.sent.at(0).first, QStringLiteral("/me waves"));
     }
 
@@ -466,7 +466,7 @@ private slots:
         state->controller()->addAttachment(QStringLiteral("/tmp/f"));
         QSignalSpy toasts(state.get(), &MessageComposerState::toastRequested);
         type(*state, typed);
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QVERIFY(m_rec.sent.isEmpty());
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), toast);
@@ -490,7 +490,7 @@ private slots:
         auto state = composer();
         QSignalSpy toasts(state.get(), &MessageComposerState::toastRequested);
         type(*state, QStringLiteral("/dnd 15"));
-        tamiro::test::awaitTask(state->sendMessage());
+        tamiro::testing::await(state->sendMessage());
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("DND 切替失敗: me failed"));
         QVERIFY(m_rec.loggedIn.isEmpty());

@@ -3,7 +3,7 @@
 
 #include "test_main.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 
 #include "platform/preferences/preferences_store.h"
 #include "services/drafts/draft_storage.h"
@@ -74,7 +74,7 @@ private slots:
 
     void loadWithoutDraftIsEmpty()
     {
-        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(42)), QString());
+        QCOMPARE(tamiro::testing::await(m_drafts->load(42)), QString());
     }
 
     void savedAfterQuiet()
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(stored("tamiro-draft-room-5"), QStringLiteral("<none>"));
         QTRY_COMPARE_WITH_TIMEOUT(stored("tamiro-draft-room-5"),
                                   QStringLiteral("下書き, with comma\n二行目"), 5000);
-        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(5)),
+        QCOMPARE(tamiro::testing::await(m_drafts->load(5)),
                  QStringLiteral("下書き, with comma\n二行目"));
         QVERIFY(!m_drafts->hasPending());
 
@@ -104,7 +104,7 @@ private slots:
     void flushWritesAtOnce()
     {
         m_drafts->save(2, QStringLiteral("急ぎ"));
-        tamiro::test::awaitTask(m_drafts->flush());
+        tamiro::testing::await(m_drafts->flush());
         QCOMPARE(stored("tamiro-draft-room-2"), QStringLiteral("急ぎ"));
         QCOMPARE(m_store->writes, 1);
         QVERIFY(!m_drafts->hasPending());
@@ -112,16 +112,16 @@ private slots:
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(m_store->writes, 1);
         // Flushing with nothing pending writes nothing.
-        tamiro::test::awaitTask(m_drafts->flush());
+        tamiro::testing::await(m_drafts->flush());
         QCOMPARE(m_store->writes, 1);
     }
 
     void clearRightAfterChange()
     {
         m_drafts->save(3, QStringLiteral("old"));
-        tamiro::test::awaitTask(m_drafts->flush());
+        tamiro::testing::await(m_drafts->flush());
         m_drafts->save(3, QStringLiteral("sent text"));
-        tamiro::test::awaitTask(m_drafts->clear(3));
+        tamiro::testing::await(m_drafts->clear(3));
         QCOMPARE(stored("tamiro-draft-room-3"), QStringLiteral("<none>"));
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(stored("tamiro-draft-room-3"), QStringLiteral("<none>"));
@@ -130,7 +130,7 @@ private slots:
     void clearDropsAnotherRoomsPendingText()
     {
         m_drafts->save(4, QStringLiteral("room 4"));
-        tamiro::test::awaitTask(m_drafts->clear(9));
+        tamiro::testing::await(m_drafts->clear(9));
         QVERIFY(!m_drafts->hasPending());
         QTest::qWait(int(debounce.count()) * 2);
         QCOMPARE(stored("tamiro-draft-room-4"), QStringLiteral("<none>"));
@@ -140,7 +140,7 @@ private slots:
     {
         m_drafts->save(1, QStringLiteral("first room"));
         m_drafts->save(2, QStringLiteral("second room"));
-        tamiro::test::awaitTask(m_drafts->flush());
+        tamiro::testing::await(m_drafts->flush());
         QCOMPARE(stored("tamiro-draft-room-1"), QStringLiteral("<none>"));
         QCOMPARE(stored("tamiro-draft-room-2"), QStringLiteral("second room"));
     }
@@ -148,24 +148,24 @@ private slots:
     void pendingTextIsNotLoaded()
     {
         m_drafts->save(6, QStringLiteral("not yet"));
-        QCOMPARE(tamiro::test::awaitTask(m_drafts->load(6)), QString());
+        QCOMPARE(tamiro::testing::await(m_drafts->load(6)), QString());
     }
 
     void survivesARestart()
     {
         m_drafts->save(8, QStringLiteral("また後で"));
-        tamiro::test::awaitTask(m_drafts->flush());
+        tamiro::testing::await(m_drafts->flush());
         m_drafts.reset();
         DraftStorage again(std::make_shared<SettingsPreferencesStore>(path()), debounce);
-        QCOMPARE(tamiro::test::awaitTask(again.load(8)), QStringLiteral("また後で"));
+        QCOMPARE(tamiro::testing::await(again.load(8)), QStringLiteral("また後で"));
     }
 
     void storeFailures()
     {
         DraftStorage drafts(std::make_shared<FailingStore>(), 10ms);
-        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::test::awaitTask(drafts.load(1)));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::testing::await(drafts.load(1)));
         drafts.save(1, QStringLiteral("x"));
-        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::test::awaitTask(drafts.flush()));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, tamiro::testing::await(drafts.flush()));
         QVERIFY(!drafts.hasPending());
         // A timed write that fails is dropped quietly.
         drafts.save(1, QStringLiteral("y"));

@@ -3,7 +3,7 @@ tamiro_add_test(test_chat_message_format SOURCES ${TAMIRO_TEST_DIR}/test_message
   LIBS tamiro_core LABELS unit chat)
 tamiro_add_test(test_chat_markdown SOURCES ${TAMIRO_TEST_DIR}/test_markdown.cpp
   LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
-tamiro_add_test(test_chat_composer SOURCES ${TAMIRO_TEST_DIR}/test_composer.cpp ${TAMIRO_TEST_DIR}/await_task.h
+tamiro_add_test(test_chat_composer SOURCES ${TAMIRO_TEST_DIR}/test_composer.cpp
   LIBS tamiro_core LABELS unit chat)
-tamiro_add_test(test_draft_storage SOURCES ${TAMIRO_TEST_DIR}/test_draft_storage.cpp ${TAMIRO_TEST_DIR}/await_task.h
+tamiro_add_test(test_draft_storage SOURCES ${TAMIRO_TEST_DIR}/test_draft_storage.cpp
   LIBS tamiro_core LABELS unit chat)

@@ -1,8 +1,8 @@
 tamiro_add_test(test_realtime_frames
-  SOURCES ${TAMIRO_TEST_DIR}/test_realtime_frames.cpp ${TAMIRO_TEST_DIR}/memory_secure_store.h
+  SOURCES ${TAMIRO_TEST_DIR}/test_realtime_frames.cpp
   LIBS tamiro_core LABELS unit realtime)
 tamiro_add_test(test_realtime_dispatch
-  SOURCES ${TAMIRO_TEST_DIR}/test_realtime_dispatch.cpp ${TAMIRO_TEST_DIR}/memory_secure_store.h
+  SOURCES ${TAMIRO_TEST_DIR}/test_realtime_dispatch.cpp
   LIBS tamiro_core LABELS unit realtime)
 tamiro_add_test(test_idle_detector
   SOURCES ${TAMIRO_TEST_DIR}/test_idle_detector.cpp
