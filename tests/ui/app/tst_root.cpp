@@ -7,6 +7,7 @@
 
 #include "dev_server.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/unread_providers.h"
 #include "root_controller.h"
@@ -21,6 +22,7 @@ class RootTest : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void signedOutShowsLogin();
     void unknownLocationLeadsBackToRooms();
@@ -60,6 +62,11 @@ void RootTest::init()
     m_flashStops = 0;
 }
 
+void RootTest::cleanup()
+{
+    AppScope::setContainer(nullptr);
+}
+
 RootTest::Root RootTest::makeRoot(bool signedIn)
 {
     if (signedIn) {
@@ -69,6 +76,9 @@ RootTest::Root RootTest::makeRoot(bool signedIn)
     Root root;
     root.container = std::make_unique<ProviderContainer>(
         accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>()));
+    // The screens' view-models are created by QML and find the container the way the
+    // application's do.
+    AppScope::setContainer(root.container.get());
     root.controller = new RootController(root.container.get());
     root.controller->setHooks({
         .updateAppBadge =
@@ -175,6 +185,16 @@ void RootTest::inputCountsAsActivityWithoutBeingTaken()
 
     QTest::keyClick(root.view.get(), Qt::Key_A);
     QVERIFY(m_activity >= 3);
+
+    // A click still reaches the controls: the sign-in button starts an attempt...
+    QQuickItem *button = findItem(root.view->rootObject(), "loginButton");
+    QVERIFY(button);
+    QTest::mouseClick(
+        root.view.get(), Qt::LeftButton, {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    // ...which signs in, and the router moves on to tenant selection.
+    QTRY_COMPARE_WITH_TIMEOUT(root.controller->router()->location(), QStringLiteral("/tenants"),
+                              15000);
 }
 
 TAMIRO_TEST_MAIN_GUI(RootTest)
