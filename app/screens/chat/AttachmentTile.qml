@@ -18,141 +18,146 @@ Item {
     signal opened()
     signal deleteConfirmed()
 
-    implicitWidth: isImage ? imageBox.width : 480
-    implicitHeight: isImage ? imageBox.height : 60
+    implicitWidth: shape.item ? shape.item.width : 0
+    implicitHeight: shape.item ? shape.item.height : 0
 
-    // --- image --------------------------------------------------------------------------
-    Rectangle {
-        id: imageBox
-        objectName: "imageTile"
-        visible: tile.isImage
-        readonly property size natural: image.status === AuthorizedImage.Ready
-            ? image.imageSize : Qt.size(0, 0)
-        readonly property real scale: natural.width > 0
-            ? Math.min(1, 360 / natural.width, 320 / natural.height) : 1
-        width: image.status === AuthorizedImage.Ready ? Math.max(1, natural.width * scale)
-             : Math.min(360, tile.width > 0 ? tile.width : 360)
-        height: image.status === AuthorizedImage.Ready ? Math.max(1, natural.height * scale)
-              : image.status === AuthorizedImage.Error ? 120 : 160
-        radius: 8
-        color: image.status === AuthorizedImage.Error ? "#E3E8EA"
-             : image.status === AuthorizedImage.Ready ? "transparent" : "#F5F7F8"
-        border.color: Theme.cardBorder
-        border.width: 1
+    // Only the shape of this attachment's kind is created.
+    Loader {
+        id: shape
+        sourceComponent: tile.isImage ? imageShape : cardShape
+    }
 
-        AuthorizedImage {
-            id: image
-            objectName: "authorizedImage"
-            anchors.fill: parent
-            anchors.margins: 1
+    Component {
+        id: imageShape
+        Rectangle {
+            id: imageBox
+            objectName: "imageTile"
+            readonly property size natural: image.status === AuthorizedImage.Ready
+                ? image.imageSize : Qt.size(0, 0)
+            readonly property real fit: natural.width > 0
+                ? Math.min(1, 360 / natural.width, 320 / natural.height) : 1
+            width: image.status === AuthorizedImage.Ready ? Math.max(1, natural.width * fit) : 360
+            height: image.status === AuthorizedImage.Ready ? Math.max(1, natural.height * fit)
+                  : image.status === AuthorizedImage.Error ? 120 : 160
             radius: 8
-            source: tile.isImage ? tile.attachment.url : ""
-        }
-        BusyIndicator {
-            objectName: "imageProgress"
-            anchors.centerIn: parent
-            width: 32
-            height: 32
-            running: visible
-            visible: tile.isImage && image.status !== AuthorizedImage.Ready
-                     && image.status !== AuthorizedImage.Error
-        }
-        IconImage {
-            objectName: "brokenImage"
-            anchors.centerIn: parent
-            visible: image.status === AuthorizedImage.Error
-            source: "qrc:/qt/qml/Tamiro/assets/icons/chat-broken-image.svg"
-            sourceSize: Qt.size(32, 32)
-            color: Theme.secondaryText
-        }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-        TapHandler {
-            enabled: tile.isImage
-            onTapped: tile.opened()
+            color: image.status === AuthorizedImage.Error ? "#E3E8EA"
+                 : image.status === AuthorizedImage.Ready ? "transparent" : "#F5F7F8"
+            border.color: Theme.cardBorder
+            border.width: 1
+
+            AuthorizedImage {
+                id: image
+                objectName: "authorizedImage"
+                anchors.fill: parent
+                anchors.margins: 1
+                radius: 8
+                source: tile.attachment.url || ""
+            }
+            BusyIndicator {
+                objectName: "imageProgress"
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                running: visible
+                visible: image.status !== AuthorizedImage.Ready
+                         && image.status !== AuthorizedImage.Error
+            }
+            IconImage {
+                objectName: "brokenImage"
+                anchors.centerIn: parent
+                visible: image.status === AuthorizedImage.Error
+                source: "qrc:/qt/qml/Tamiro/assets/icons/chat-broken-image.svg"
+                sourceSize: Qt.size(32, 32)
+                color: Theme.secondaryText
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                onTapped: tile.opened()
+            }
         }
     }
 
-    // --- file card ----------------------------------------------------------------------
-    Rectangle {
-        id: card
-        objectName: "fileTile"
-        visible: !tile.isImage
-        width: Math.min(480, tile.width)
-        height: 60
-        radius: 8
-        color: hover.hovered ? "#EEF1F2" : "#F5F7F8"
-
+    Component {
+        id: cardShape
         Rectangle {
-            id: kindBox
-            objectName: "kindBox"
-            x: 10
-            anchors.verticalCenter: parent.verticalCenter
-            width: 40
-            height: 40
+            id: card
+            objectName: "fileTile"
+            width: Math.min(480, tile.width)
+            height: 60
             radius: 8
-            color: tile.iconBackground
-            IconImage {
-                objectName: "kindIcon"
-                anchors.centerIn: parent
-                source: "qrc:/qt/qml/Tamiro/assets/icons/" + (tile.attachment.icon || "attachment-file") + ".svg"
-                sourceSize: Qt.size(22, 22)
-                color: tile.attachment.iconColor || "#5C6E72"
-            }
-        }
-        Column {
-            anchors.left: kindBox.right
-            anchors.leftMargin: 10
-            anchors.right: trailing.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Text {
-                objectName: "attachmentName"
-                width: parent.width
-                text: tile.attachment.name || ""
-                color: Theme.text
-                font.pixelSize: 13
-                font.bold: true
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            Text {
-                objectName: "attachmentSize"
-                visible: (tile.attachment.size || 0) > 0
-                text: tile.attachment.sizeText || ""
-                color: Theme.secondaryText
-                font.pixelSize: 11
-            }
-        }
-        Row {
-            id: trailing
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            IconImage {
+            color: hover.hovered ? "#EEF1F2" : "#F5F7F8"
+
+            Rectangle {
+                id: kindBox
+                objectName: "kindBox"
+                x: 10
                 anchors.verticalCenter: parent.verticalCenter
-                source: "qrc:/qt/qml/Tamiro/assets/icons/chat-download.svg"
-                sourceSize: Qt.size(20, 20)
-                color: Theme.secondaryText
+                width: 40
+                height: 40
+                radius: 8
+                color: tile.iconBackground
+                IconImage {
+                    objectName: "kindIcon"
+                    anchors.centerIn: parent
+                    source: "qrc:/qt/qml/Tamiro/assets/icons/" + (tile.attachment.icon || "attachment-file") + ".svg"
+                    sourceSize: Qt.size(22, 22)
+                    color: tile.attachment.iconColor || "#5C6E72"
+                }
             }
-            ActIcon {
-                objectName: "attachmentDelete"
-                visible: tile.canDelete
-                iconName: "chat-close"
-                tooltip: "削除"
-                onClicked: tile.askDelete()
+            Column {
+                anchors.left: kindBox.right
+                anchors.leftMargin: 10
+                anchors.right: trailing.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "attachmentName"
+                    width: parent.width
+                    text: tile.attachment.name || ""
+                    color: Theme.text
+                    font.pixelSize: 13
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "attachmentSize"
+                    visible: (tile.attachment.size || 0) > 0
+                    text: tile.attachment.sizeText || ""
+                    color: Theme.secondaryText
+                    font.pixelSize: 11
+                }
             }
-        }
-        HoverHandler {
-            id: hover
-            cursorShape: Qt.PointingHandCursor
-        }
-        TapHandler {
-            enabled: !tile.isImage
-            onTapped: tile.opened()
+            Row {
+                id: trailing
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Tamiro/assets/icons/chat-download.svg"
+                    sourceSize: Qt.size(20, 20)
+                    color: Theme.secondaryText
+                }
+                ActIcon {
+                    objectName: "attachmentDelete"
+                    visible: tile.canDelete
+                    iconName: "chat-close"
+                    tooltip: "削除"
+                    onClicked: tile.askDelete()
+                }
+            }
+            HoverHandler {
+                id: hover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                onTapped: tile.opened()
+            }
         }
     }
 

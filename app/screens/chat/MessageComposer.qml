@@ -12,7 +12,8 @@ import Tamiro
 Rectangle {
     id: panel
 
-    property MessageComposerState composer
+    // The composer's view-model (MessageComposerState).
+    property QtObject composer
     readonly property alias textField: field
 
     signal pollRequested()
@@ -115,19 +116,31 @@ Rectangle {
                     border.width: field.activeFocus ? Theme.inputFocusedBorderWidth : 1
                 }
 
-                // While the view-model sets the text, the intermediate values are not edits.
+                // While the view-model sets the text, the intermediate values are not edits; while
+                // an input method composes, the cursor counts text that is not there yet.
                 property bool applying: false
 
                 function report() {
-                    if (!applying && panel.composer)
-                        panel.composer.textEdited(text, cursorPosition, selectionStart, selectionEnd)
+                    if (applying || inputMethodComposing || !panel.composer)
+                        return
+                    const at = Math.min(cursorPosition, length)
+                    panel.composer.textEdited(text, at, Math.min(selectionStart, length),
+                                              Math.min(selectionEnd, length))
                 }
                 onTextChanged: report()
+                onInputMethodComposingChanged: report()
                 onCursorPositionChanged: report()
                 onSelectionStartChanged: report()
                 onSelectionEndChanged: report()
 
                 Keys.onPressed: event => {
+                    // Enter that confirms a conversion belongs to the input method: it neither
+                    // sends nor breaks the line.
+                    if (field.inputMethodComposing
+                            && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                        event.accepted = true
+                        return
+                    }
                     if (panel.composer && panel.composer.handleKeyPress(event.key, event.modifiers,
                                                                          field.inputMethodComposing,
                                                                          event.isAutoRepeat))
