@@ -37,8 +37,8 @@ void PresenceWatcher::componentComplete()
     if (!container)
         return;
     container->listen(
-        onlineUsersProvider, this,
-        [this](const QSet<qint64> &online) { setSets(online, m_away); }, true);
+        onlineUsersProvider, this, [this](const QSet<qint64> &online) { setSets(online, m_away); },
+        true);
     container->listen(
         awayUsersProvider, this, [this](const QSet<qint64> &away) { setSets(m_online, away); },
         true);

@@ -56,11 +56,11 @@ void TypingWatcher::attach()
     }
     if (!m_realtime)
         return;
-    m_connection = connect(m_realtime.get(), &RealtimeService::typingChanged, this,
-                           [this](qint64 roomId) {
-                               if (roomId == m_roomId)
-                                   refresh();
-                           });
+    m_connection =
+        connect(m_realtime.get(), &RealtimeService::typingChanged, this, [this](qint64 roomId) {
+            if (roomId == m_roomId)
+                refresh();
+        });
     m_timer.start();
     refresh();
 }

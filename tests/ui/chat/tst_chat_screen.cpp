@@ -1,0 +1,221 @@
+// The whole conversation screen with the real QML, view-model and services against an
+// in-process devserver: the demo tenant's busiest room, the wide and narrow headers, sending
+// from the composer, and a jump to a message with its highlight.
+
+#include "account_test_support.h"
+#include "qml_test_support.h"
+#include "test_main.h"
+
+#include "dev_server.h"
+
+#include "providers/app_scope.h"
+#include "providers/auth_providers.h"
+#include "screens/chat/chat_screen_state.h"
+#include "screens/chat/timeline_model.h"
+
+using namespace tamiro;
+using namespace tamiro::test;
+
+namespace {
+
+constexpr int devTeamRoom = 2; // 開発チーム: mentions, quote, pin, poll, files, bot, unread
+
+ChatScreenState *stateOf(QQuickView &view)
+{
+    return view.rootObject()->property("viewModel").value<ChatScreenState *>();
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QQuickItem *timeline(QQuickView &view)
+{
+    return findItem(view.rootObject(), QStringLiteral("timeline"));
+}
+
+bool loaded(QQuickView &view)
+{
+    ChatScreenState *state = stateOf(view);
+    return state && !state->loading() && state->timeline()->rowCount() > 0;
+}
+
+} // namespace
+
+class ChatScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void busyConversation();
+    void narrowHeaderHasBackAndMenu();
+    void composerSendsIntoTheTimeline();
+    void jumpHighlightsTheMessage();
+
+private:
+    std::unique_ptr<QQuickView> openRoom(int roomId, QSize size, int messageId = 0);
+
+    devserver::DevServer m_server;
+    std::shared_ptr<QHash<QString, QString>> m_store = std::make_shared<QHash<QString, QString>>();
+    std::unique_ptr<ProviderContainer> m_container;
+};
+
+void ChatScreenTest::initTestCase()
+{
+    QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
+    m_store->insert(TokenStorage::tokenKey, m_server.issueToken("hina.sato@example.jp"));
+    m_store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
+    m_container = std::make_unique<ProviderContainer>(
+        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>()));
+    // Screens made by QML reach the services through the application scope.
+    AppScope::setContainer(m_container.get());
+    m_container->read(authStateProvider);
+    QTRY_COMPARE_WITH_TIMEOUT(m_container->read(currentTenantCodeProvider),
+                              std::optional<QString>("acme"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_container->read(authStateProvider).value().has_value(), 15000);
+}
+
+void ChatScreenTest::cleanupTestCase()
+{
+    AppScope::setContainer(nullptr);
+}
+
+std::unique_ptr<QQuickView> ChatScreenTest::openRoom(int roomId, QSize size, int messageId)
+{
+    auto view = loadView(
+        QStringLiteral("screens/chat/ChatScreen.qml"),
+        {{QStringLiteral("roomId"), roomId}, {QStringLiteral("messageId"), messageId}}, size);
+    if (!view)
+        return nullptr;
+    view->requestActivate();
+    if (!QTest::qWaitForWindowActive(view.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return loaded(*view); }, 20000))
+        return nullptr;
+    return view;
+}
+
+void ChatScreenTest::busyConversation()
+{
+    auto view = openRoom(devTeamRoom, {1280, 900});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+    QVERIFY(state->wide());
+    QCOMPARE(textOf(findItem(root, QStringLiteral("headerTitle"))), QStringLiteral("# 開発チーム"));
+    QVERIFY(isShown(findItem(root, QStringLiteral("actionTasks"))));
+    QVERIFY(isShown(findItem(root, QStringLiteral("actionMembers"))));
+    QVERIFY(isShown(findItem(root, QStringLiteral("actionSettings"))));
+    QVERIFY(!isShown(findItem(root, QStringLiteral("backButton"))));
+    QVERIFY(!isShown(findItem(root, QStringLiteral("menuButton"))));
+
+    // Row 0 (the newest message) is drawn at the bottom of the list.
+    QQuickItem *list = timeline(*view);
+    QTRY_VERIFY(!findItems(list, QStringLiteral("messageBubble")).isEmpty() ||
+                !findItems(list, QStringLiteral("systemLine")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(findItem(root, QStringLiteral("dividerText"))), 10000);
+    QTest::qWait(300); // images and fonts settle
+    saveScreenshot(*view, QStringLiteral("chat_screen_busy"));
+
+    // Further up: the older part of the room.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(300);
+    saveScreenshot(*view, QStringLiteral("chat_screen_busy_older"));
+
+    // Hovering a bubble floats its action bar; the six-emoji palette opens from it.
+    const QList<QQuickItem *> bubbles = findItems(list, QStringLiteral("messageBubble"));
+    QVERIFY(!bubbles.isEmpty());
+    QQuickItem *bubble = bubbles.first();
+    const QPointF at = bubble->mapToScene(QPointF(bubble->width() / 2, 20));
+    QTest::mouseMove(view.get(), at.toPoint());
+    QTRY_VERIFY(findItem(bubble, QStringLiteral("actionBar")));
+    QQuickItem *react = findItem(bubble, QStringLiteral("actReaction"));
+    QTest::mouseClick(
+        view.get(), Qt::LeftButton, {},
+        react->mapToScene(QPointF(react->width() / 2, react->height() / 2)).toPoint());
+    QTRY_VERIFY(isShown(findItem(bubble, QStringLiteral("reactionPalette"))));
+    saveScreenshot(*view, QStringLiteral("chat_screen_palette"));
+}
+
+void ChatScreenTest::narrowHeaderHasBackAndMenu()
+{
+    auto view = openRoom(devTeamRoom, {700, 800});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY(!state->wide());
+    QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+    QVERIFY(isShown(findItem(root, QStringLiteral("backButton"))));
+    QVERIFY(isShown(findItem(root, QStringLiteral("menuButton"))));
+    QVERIFY(findItem(root, QStringLiteral("menuButton"))->isEnabled());
+    QVERIFY(!isShown(findItem(root, QStringLiteral("actionTasks"))));
+    QCOMPARE(textOf(findItem(root, QStringLiteral("headerTitle"))), QStringLiteral("開発チーム"));
+    QVERIFY(textOf(findItem(root, QStringLiteral("subtitle")))
+                .startsWith(QStringLiteral("グループチャット (")));
+    saveScreenshot(*view, QStringLiteral("chat_screen_narrow"));
+}
+
+void ChatScreenTest::composerSendsIntoTheTimeline()
+{
+    auto view = openRoom(devTeamRoom, {1280, 900});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    const int before = state->timeline()->rowCount();
+    QQuickItem *field = findItem(view->rootObject(), QStringLiteral("composerField"));
+    QVERIFY(field);
+    QTRY_VERIFY(state->composer() && state->composer()->isDraftLoaded());
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(view.get(), QStringLiteral("画面テストからの送信です"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(state->timeline()->rowCount(), before + 1, 15000);
+    const QModelIndex newest = state->timeline()->index(0, 0);
+    QCOMPARE(state->timeline()->data(newest, TimelineModel::IsOwnRole).toBool(), true);
+    QVERIFY(state->timeline()
+                ->data(newest, TimelineModel::BodyHtmlRole)
+                .toString()
+                .contains(QStringLiteral("画面テストからの送信です")));
+    QTRY_COMPARE(field->property("text").toString(), QString());
+    // The live event of the same message leaves one entry.
+    QTest::qWait(500);
+    QCOMPARE(state->timeline()->rowCount(), before + 1);
+}
+
+void ChatScreenTest::jumpHighlightsTheMessage()
+{
+    auto view = openRoom(devTeamRoom, {1280, 700});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    TimelineModel *model = state->timeline();
+    const qint64 oldest = *model->oldestId();
+    view->rootObject()->setProperty("messageId", int(oldest));
+    QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(oldest), 10000);
+    const int row = model->rowOf(oldest);
+    QQuickItem *list = timeline(*view);
+    // The row is drawn and its highlight container turns #FFF4C7.
+    QQuickItem *highlighted = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (QQuickItem *item : findItems(list, QStringLiteral("highlight"))) {
+                if (item->property("color").value<QColor>() == QColor(QStringLiteral("#FFF4C7")))
+                    highlighted = item;
+            }
+            return highlighted != nullptr;
+        }(),
+        5000);
+    QVERIFY(row >= 0);
+    const QRectF inList = highlighted->mapRectToItem(list, highlighted->boundingRect());
+    QVERIFY(inList.bottom() > 0 && inList.top() < list->height());
+    QCOMPARE(highlighted->property("radius").toReal(), 6.0);
+    saveScreenshot(*view, QStringLiteral("chat_screen_jump"));
+}
+
+TAMIRO_TEST_MAIN_GUI(ChatScreenTest)
+#include "tst_chat_screen.moc"
