@@ -77,7 +77,7 @@ void Router::navigate(const QString &location, Mode mode)
     for (int hop = 0;; ++hop) {
         match = RouteTable::match(target);
         if (hop == kMaxRedirects) {
-            logLine(QStringLiteral("[Router]"), QStringLiteral("redirect loop at ") + match.path);
+            logLine(QStringLiteral("Router"), QStringLiteral("redirect loop at ") + match.path);
             match = RouteTable::notFound(target);
             break;
         }
