@@ -3,6 +3,8 @@
 #include "models/room.h"
 #include "services/realtime/realtime_event.h"
 
+#include "providers/provider_container.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>

@@ -24,7 +24,9 @@ std::optional<qint64> extractRoomId(const QString &location)
 
 QString trimForBanner(const QString &text)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    // Unicode whitespace, so the full-width space of Japanese text collapses too.
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
     result.replace(whitespace, QStringLiteral(" "));
     result = result.trimmed();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "shell/sidebar_room_list_model.h"
+#include "widgets/start_dm_sheet_state.h"
+
+#include "providers/provider_container.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,6 +2,8 @@
 
 #include "widgets/tenant_user_list_model.h"
 
+#include "providers/provider_container.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>

@@ -310,8 +310,10 @@ void TestHomeShellDevserver::toastDecision()
     QCOMPARE(toast.payload.value("message_id"), QStringLiteral("9000"));
     QCOMPARE(toast.tag, roomId + "-1");
     // The flash comes after the toast was requested.
-    QCOMPARE(m_record->calls, flash ? QStringList{"toast " + toast.tag, "flash"}
-                                    : QStringList{"toast " + toast.tag});
+    QStringList expectedCalls{"toast " + toast.tag};
+    if (flash)
+        expectedCalls << "flash";
+    QCOMPARE(m_record->calls, expectedCalls);
 }
 
 void TestHomeShellDevserver::realPostFromAnotherMemberToasts()
