@@ -92,6 +92,13 @@ PollOption Poll::optionTally(qint64 index) const
     return m_tally.value(index);
 }
 
+Poll Poll::withTally(QMap<qint64, PollOption> tally) const
+{
+    Poll poll = *this;
+    poll.m_tally = std::move(tally);
+    return poll;
+}
+
 QVariant Poll::closesAtValue() const
 {
     return fields::variantOf(closesAt());

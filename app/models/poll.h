@@ -42,6 +42,9 @@ public:
     // The votes of one option; none counted when the tally has no entry for it.
     Q_INVOKABLE tamiro::PollOption optionTally(qint64 index) const;
 
+    // The same poll with a new tally (the answer to a vote).
+    Poll withTally(QMap<qint64, PollOption> tally) const;
+
     friend bool operator==(const Poll &, const Poll &) = default;
 
 private:

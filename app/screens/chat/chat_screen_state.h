@@ -2,8 +2,11 @@
 
 #include "models/chat_message.h"
 #include "models/room_detail.h"
-#include "providers/provider_base.h"
+#include "providers/provider_container.h"
+#include "screens/chat/chat_header.h"
 #include "screens/chat/mention_member.h"
+#include "screens/chat/message_composer_state.h"
+#include "screens/chat/timeline_model.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -18,15 +21,14 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tamiro {
 
-class MessageComposerState;
-class ProviderContainer;
 class RealtimeService;
 struct RealtimeEvent;
-class TimelineModel;
 
 // Timings of the conversation screen. The defaults are the product's; tests shorten them.
 struct ChatScreenOptions {
@@ -144,7 +146,8 @@ public:
     Q_INVOKABLE void clearQuoteTarget();
 
     // The awaitable forms (the composer waits for its send; tests wait for the outcome).
-    QCoro::Task<> sendMessage(QString body, QStringList files);
+    // True when the message was sent.
+    QCoro::Task<bool> sendMessage(QString body, QStringList files);
     QCoro::Task<> loadOlderPage();
     QCoro::Task<> markRead();
     QCoro::Task<> loadReceipts();
@@ -194,7 +197,6 @@ private:
     void setHasMore(bool hasMore);
     void setLoadingOlder(bool loadingOlder);
     void setHighlighted(std::optional<qint64> id);
-    void noteEmptyChange(bool wasEmpty);
     void showError(const QString &prefix, const QString &error);
     std::optional<QString> tenant() const;
     qint64 selfUserIdValue() const { return m_selfUserId.value_or(0); }
@@ -229,19 +231,9 @@ private:
     std::optional<qint64> m_lastFocusTarget;
     QTimer m_receiptTimer;
     QTimer m_highlightTimer;
+    // Fires when the room detail has settled (or after its timeout). Shared with the first
+    // load so that a screen closed meanwhile leaves the load a timer to wake up on.
+    std::shared_ptr<QTimer> m_detailGate;
 };
-
-// --- the header's pure rules --------------------------------------------------------------
-
-namespace chat_header {
-// "オンライン" / "離席中" / "オフライン" for a direct room; "グループDM (N人) ・ オンライン M"
-// for a group DM; "グループチャット (N人)" otherwise.
-QString subtitleFor(const Room &room, int memberCount, const QSet<qint64> &online,
-                    const QSet<qint64> &away);
-// A direct room whose partner is online.
-bool shouldShowOnlineDot(const Room &room, const QSet<qint64> &online);
-// [{text, value, route}] of the narrow layout's menu.
-QVariantList menuEntries(const Room &room, int memberCount, qint64 roomId);
-} // namespace chat_header
 
 } // namespace tamiro

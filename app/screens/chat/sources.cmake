@@ -12,4 +12,14 @@ list(APPEND TAMIRO_CORE_SOURCES
 )
 # The static extensions library needs the core library after it on the link line.
 list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
+# The conversation's view-model (QML type ChatScreenState) and its timeline model.
+list(APPEND TAMIRO_CORE_SOURCES
+  screens/chat/chat_header.h screens/chat/chat_header.cpp
+  screens/chat/timeline_model.h screens/chat/timeline_model.cpp
+)
+list(APPEND TAMIRO_UI_SOURCES
+  screens/chat/chat_screen_state.h screens/chat/chat_screen_state.cpp
+)
+# qmltyperegistrar includes the QML_ELEMENT headers by file name.
+include_directories(${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)
 include(${CMAKE_CURRENT_LIST_DIR}/qml.cmake)

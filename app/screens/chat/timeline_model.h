@@ -96,13 +96,34 @@ signals:
     void countChanged();
 
 private:
-    struct Entry;
+    // One entry with everything its row shows. The presentation part follows the message
+    // (present()); the context part follows receipts, members, the own id and the highlight
+    // (refreshContext()).
+    struct Entry {
+        ChatMessage message;
+        // presentation
+        QString bodyHtml;
+        QString authorName;
+        QString avatarUrl;
+        QString stampText;
+        QVariantList reactions;
+        QVariantList attachments;
+        QVariantList linkPreviews;
+        QVariant poll;
+        QVariant quote;
+        // context
+        bool isOwn = false;
+        int readCount = 0;
+        bool showUnreadDivider = false;
+        bool canDelete = false;
+        bool highlighted = false;
+    };
 
     Entry makeEntry(const ChatMessage &message);
     void present(Entry &entry);
     // Recomputes the context-dependent parts; returns the roles that changed.
     QList<int> refreshContext(int position, Entry &entry) const;
-    void refreshAllContext(const QList<int> &onlyRoles = {});
+    void refreshAllContext();
     int rowFor(int position) const { return int(m_entries.size()) - 1 - position; }
     void emitRowChanged(int position, const QList<int> &roles);
     MentionNames mentionNames() const;
