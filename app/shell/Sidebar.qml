@@ -60,13 +60,14 @@ Rectangle {
         anchors.topMargin: 34
         spacing: 0
 
-        // The logo sits under the caption strip, which moves the window.
+        // The logo sits under the caption strip, which moves the window; the wordmark in
+        // white so it reads on the dark column.
         Image {
             objectName: "logo"
             Layout.leftMargin: 18
             Layout.preferredHeight: 24
             Layout.alignment: Qt.AlignLeft
-            source: "qrc:/qt/qml/Tamiro/assets/images/tamiro.svg"
+            source: "qrc:/qt/qml/Tamiro/assets/images/tamiro_on_dark.svg"
             sourceSize.height: 24
             fillMode: Image.PreserveAspectFit
         }

@@ -53,7 +53,7 @@ class SidebarState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(bool settingsSelected READ settingsSelected NOTIFY locationChanged)
     Q_PROPERTY(bool versionSelected READ versionSelected NOTIFY locationChanged)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY accountChanged)
 
 public:
     explicit SidebarState(QObject *parent = nullptr);

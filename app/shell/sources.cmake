@@ -29,6 +29,7 @@ list(APPEND TAMIRO_UI_QML
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/shell)
 list(APPEND TAMIRO_UI_RESOURCES
   assets/icon/unread_overlay.ico
+  assets/images/tamiro_on_dark.svg
   assets/icons/search.svg
   assets/icons/tag.svg
   assets/icons/mail.svg

@@ -16,6 +16,7 @@ tamiro_add_test(test_shell_text
 if(NOT WIN32)
   tamiro_add_test(test_shell_toasts_dbus
     SOURCES ${TAMIRO_TEST_DIR}/test_shell_toasts_dbus.cpp ${TAMIRO_TEST_DIR}/shell_fixture.h
+            ${CMAKE_SOURCE_DIR}/tests/integration/notifiers/fake_notification_server.h
     LIBS app tamiro_devserver_lib Qt6::DBus
     LABELS integration shell notifiers
     TIMEOUT 300)
