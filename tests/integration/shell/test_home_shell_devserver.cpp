@@ -7,6 +7,7 @@
 
 #include "providers/unread_providers.h"
 #include "realtime/pusher_server.h"
+#include "root_controller.h"
 #include "services/log.h"
 #include "services/realtime/realtime_service.h"
 #include "shell/home_shell_desktop_state.h"
@@ -63,6 +64,7 @@ private slots:
     void unreadEventReloadsAndRefreshesTenants();
     void refreshTimerAsksWhoIAm();
     void badgeFollowsTheTotal();
+    void rootDrivesTheOverlayAndStopsTheFlash();
 
 private:
     std::unique_ptr<ProviderContainer> container(std::chrono::milliseconds refresh = 30000ms)
@@ -85,6 +87,9 @@ private:
             // Subscribed on the server side: a broadcast reaches us once its members list us.
             QTRY_VERIFY_WITH_TIMEOUT(
                 m_server.realtime().presenceMembers("presence-online").contains("1"), kTimeout);
+            // The channels the tests write to carry events to this client.
+            QVERIFY(channelLive(c, "private-user.1"));
+            QVERIFY(channelLive(c, "private-room.1"));
         }();
         return shell;
     }
@@ -425,6 +430,25 @@ void TestHomeShellDevserver::badgeFollowsTheTotal()
     QTRY_VERIFY_WITH_TIMEOUT(
         log.contains(QStringLiteral("[Badge/Desktop] -> ") + QString::number(before + 1)),
         kTimeout);
+}
+
+void TestHomeShellDevserver::rootDrivesTheOverlayAndStopsTheFlash()
+{
+    auto c = container();
+    // No hooks: the root uses the notifier of the shell options.
+    RootController root(c.get());
+    root.setHooks({});
+    auto shell = startedShell(*c);
+    const QString total = QString::number(c->read(totalUnreadProvider));
+    QTRY_VERIFY_WITH_TIMEOUT(m_record->calls.contains("unread " + total), kTimeout);
+
+    // A toast activation reaches the root through the notifier: the room opens and the
+    // flashing stops.
+    QVERIFY(m_record->activate);
+    m_record->calls.clear();
+    m_record->activate({{"room_id", "3"}, {"message_id", QVariant()}});
+    QCOMPARE(root.router()->location(), QStringLiteral("/rooms/3"));
+    QCOMPARE(m_record->calls, QStringList{"stopFlash"});
 }
 
 TAMIRO_TEST_MAIN_GUI(TestHomeShellDevserver)

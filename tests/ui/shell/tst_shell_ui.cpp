@@ -68,6 +68,7 @@ private slots:
     void reorderingSavesTheNewOrder();
     void failedSaveKeepsTheOrderAndSaysSo();
     void startDmPickerOpensTheRoom();
+    void draggingAGroupByItsHandle();
 
 private:
     std::unique_ptr<ProviderContainer> container()
@@ -314,6 +315,49 @@ void TstShellUi::startDmPickerOpensTheRoom()
     QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/rooms/5"), kTimeout);
     QTRY_VERIFY(!findItem(overlay, "startDmQuery"));
     QTRY_VERIFY(findItem(root, "dm-5")->property("selected").toBool());
+}
+
+void TstShellUi::draggingAGroupByItsHandle()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    auto *sidebar = findItem(root, "sidebar")->property("viewModel").value<SidebarState *>();
+    QVERIFY(sidebar);
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar->otherGroups()->count(), 3, kTimeout);
+    QTest::qWait(200);
+    const QList<qint64> before = sidebar->otherGroups()->ids();
+    QQuickItem *first =
+        findItem(findItem(root, "otherGroups"), "group-" + QString::number(before.first()));
+    QVERIFY(first);
+    QSignalSpy saved(sidebar, &SidebarState::reorderSaved);
+
+    const auto drag = [&](QPointF from, qreal dy) {
+        QPoint p = from.toPoint();
+        QTest::mouseMove(view.get(), p);
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, p);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(view.get(), p + QPoint(0, int(dy * step / 10)));
+            QTest::qWait(10);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, p + QPoint(0, int(dy)));
+    };
+
+    // Dragging the label does not move the row.
+    drag(first->mapToScene(QPointF(first->width() / 2, first->height() / 2)), 90);
+    QTest::qWait(200);
+    QCOMPARE(sidebar->otherGroups()->ids(), before);
+
+    // Dragging the grip past the last row drops the first group at the end.
+    QQuickItem *handle = findItem(first, "dragHandle");
+    QVERIFY(handle);
+    drag(handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)), 90);
+    const QList<qint64> expected{before[1], before[2], before[0]};
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar->otherGroups()->ids(), expected, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kTimeout);
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)
