@@ -157,28 +157,46 @@ Rectangle {
             tooltip: "メニュー"
             enabled: header.chat ? header.chat.roomDetailAvailable : false
             opacity: enabled ? 1 : 0.4
-            onClicked: menu.popup(menuButton, 0, menuButton.height)
+            onClicked: {
+                const at = menuButton.mapToItem(header, 0, menuButton.height)
+                menu.x = Math.min(at.x, header.width - menu.width - 4)
+                menu.y = at.y
+                menu.open()
+            }
         }
     }
 
-    Menu {
+    // The narrow layout's menu: a plain popup list (entries change with the room detail).
+    Popup {
         id: menu
         objectName: "headerMenu"
-    }
-    Instantiator {
-        model: header.chat ? header.chat.menuEntries : []
-        delegate: MenuItem {
-            required property var modelData
-            objectName: "menuEntry_" + modelData.value
-            text: modelData.text
-            onTriggered: {
-                if (modelData.route)
-                    header.navigateRequested(modelData.route)
-                else
-                    header.menuEntryChosen(modelData.value)
+        padding: 4
+        width: Math.max(200, entries.implicitWidth + 8)
+        background: Rectangle {
+            radius: 8
+            color: "white"
+            border.color: Theme.cardBorder
+            border.width: 1
+        }
+        contentItem: Column {
+            id: entries
+            Repeater {
+                model: header.chat ? header.chat.menuEntries : []
+                ItemDelegate {
+                    required property var modelData
+                    objectName: "menuEntry_" + modelData.value
+                    width: Math.max(implicitWidth, entries.width)
+                    text: modelData.text
+                    font.pixelSize: 14
+                    onClicked: {
+                        menu.close()
+                        if (modelData.route)
+                            header.navigateRequested(modelData.route)
+                        else
+                            header.menuEntryChosen(modelData.value)
+                    }
+                }
             }
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

@@ -23,7 +23,7 @@ Rectangle {
     signal settingsRequested(var roomDetail)
 
     readonly property alias timelineView: list
-    readonly property alias snackbar: snackbar
+    readonly property alias snackbarItem: snackbar
 
     color: "white"
 
@@ -59,7 +59,7 @@ Rectangle {
     }
 
     PresenceWatcher {
-        id: presence
+        id: presenceWatcher
     }
 
     ChatHeader {
@@ -123,7 +123,7 @@ Rectangle {
             delegate: TimelineRow {
                 width: ListView.view.width
                 chat: root.viewModel
-                presence: presence
+                presence: presenceWatcher
                 onAttachmentOpened: attachment => attachmentPlaceholder.show(attachment)
             }
 

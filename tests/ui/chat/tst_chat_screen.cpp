@@ -129,10 +129,39 @@ void ChatScreenTest::busyConversation()
     QTest::qWait(300);
     saveScreenshot(*view, QStringLiteral("chat_screen_busy_older"));
 
+    // The pinned message, the poll and the attachments of the room.
+    for (const TimelineModel::Role role :
+         {TimelineModel::IsPinnedRole, TimelineModel::PollRole, TimelineModel::AttachmentsRole}) {
+        TimelineModel *model = state->timeline();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QVariant value = model->data(model->index(r, 0), role);
+            const bool has = role == TimelineModel::IsPinnedRole ? value.toBool()
+                             : role == TimelineModel::AttachmentsRole
+                                 ? !value.toList().isEmpty()
+                                 : value.isValid() && !value.isNull();
+            if (!has)
+                continue;
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, r),
+                                      Q_ARG(int, 1 /* ListView.Center */));
+            QTest::qWait(role == TimelineModel::AttachmentsRole ? 1500 : 300);
+            saveScreenshot(*view, QStringLiteral("chat_screen_role_%1").arg(int(role)));
+            break;
+        }
+    }
+    // An attachment image comes through with the bearer token.
+    bool imageReady = false;
+    for (QQuickItem *image : findItems(list, QStringLiteral("authorizedImage")))
+        imageReady = imageReady || image->property("status").toInt() == 3 /* Ready */;
+    QVERIFY(imageReady);
+
     // Hovering a bubble floats its action bar; the six-emoji palette opens from it.
-    const QList<QQuickItem *> bubbles = findItems(list, QStringLiteral("messageBubble"));
-    QVERIFY(!bubbles.isEmpty());
-    QQuickItem *bubble = bubbles.first();
+    QQuickItem *bubble = nullptr;
+    for (QQuickItem *candidate : findItems(list, QStringLiteral("messageBubble"))) {
+        const QRectF r = candidate->mapRectToItem(list, candidate->boundingRect());
+        if (r.top() > 40 && r.bottom() < list->height())
+            bubble = candidate;
+    }
+    QVERIFY(bubble);
     const QPointF at = bubble->mapToScene(QPointF(bubble->width() / 2, 20));
     QTest::mouseMove(view.get(), at.toPoint());
     QTRY_VERIFY(findItem(bubble, QStringLiteral("actionBar")));
@@ -199,18 +228,18 @@ void ChatScreenTest::jumpHighlightsTheMessage()
     QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(oldest), 10000);
     const int row = model->rowOf(oldest);
     QQuickItem *list = timeline(*view);
+    QVERIFY(row >= 0);
+    QVERIFY(model->data(model->index(row, 0), TimelineModel::HighlightedRole).toBool());
     // The row is drawn and its highlight container turns #FFF4C7.
     QQuickItem *highlighted = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (QQuickItem *item : findItems(list, QStringLiteral("highlight"))) {
-                if (item->property("color").value<QColor>() == QColor(QStringLiteral("#FFF4C7")))
-                    highlighted = item;
-            }
-            return highlighted != nullptr;
-        }(),
-        5000);
-    QVERIFY(row >= 0);
+    const auto findHighlighted = [&] {
+        for (QQuickItem *item : findItems(list, QStringLiteral("highlight"))) {
+            if (item->property("color").value<QColor>() == QColor(QStringLiteral("#FFF4C7")))
+                highlighted = item;
+        }
+        return highlighted != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findHighlighted(), 5000);
     const QRectF inList = highlighted->mapRectToItem(list, highlighted->boundingRect());
     QVERIFY(inList.bottom() > 0 && inList.top() < list->height());
     QCOMPARE(highlighted->property("radius").toReal(), 6.0);
