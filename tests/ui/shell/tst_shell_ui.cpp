@@ -188,7 +188,7 @@ void TstShellUi::sidebarShowsTheDemoTenant()
     for (const char *name : {"group-1", "group-3", "group-4"})
         QVERIFY2(findItem(others, name), name);
     QVERIFY(findItem(favorites, "favoriteStar")->isVisible());
-    QVERIFY(favorites->mapToScene({0, 0}).y() < others->mapToScene({0, 0}).y());
+    QTRY_VERIFY(favorites->mapToScene({0, 0}).y() < others->mapToScene({0, 0}).y());
     for (const char *name : {"dm-5", "dm-6", "dm-7", "dm-8"})
         QVERIFY2(findItem(root, name), name);
 
