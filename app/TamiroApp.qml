@@ -4,7 +4,8 @@ import Tamiro
 // The application root: shows the page of the router's current location. Pages inside the
 // home shell are handed to the shell (shell/AdaptiveHomeShell.qml, given the router and the
 // container), which stays while the location moves between its pages; every other page is
-// created anew when its page key changes. Input reaches the controls untouched: the controller only watches it.
+// created anew when its page key changes. Input reaches the controls untouched: the controller
+// only watches it.
 Item {
     id: app
 
