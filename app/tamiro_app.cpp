@@ -81,8 +81,9 @@ bool TamiroApplication::start()
     QCoreApplication::setApplicationVersion(DeploymentSettings::fromBuild().appVersion);
     // 5. Tray and window behaviour.
     WindowsTray::instance().ensureInitialized(m_window);
-    // 6. Toast notifications: nothing to prepare on this platform yet. A tapped toast brings
-    // the window forward through the tray.
+    // 6. Toast notifications and the unread indicators are set up by the root; empty badge
+    // and flash hooks mean "use the desktop notifier". A tapped toast brings the window
+    // forward through the tray.
     RootController::setDefaultHooks({
         .updateAppBadge = {},
         .recordActivity = {},
