@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamiro {
@@ -80,6 +81,80 @@ bool parseBool(const QJsonValue &value)
     }
 }
 
+namespace {
+
+// The value of count decimal digits at text[from], or -1 when one of them is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int result = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        result = result * 10 + (c - u'0');
+    }
+    return result;
+}
+
+// The form the service sends, "2026-12-14T00:30:00.000000Z" (or with a "+09:00" offset),
+// read directly: QDateTime::fromString costs more than the rest of a message together. Any
+// text that is not plainly of that form and plainly valid is left to QDateTime::fromString
+// (none), so this decides nothing that function would decide otherwise.
+std::optional<QDateTime> parseCommonIsoForm(QStringView text)
+{
+    constexpr qsizetype kSecondsEnd = 19; // "yyyy-MM-ddTHH:mm:ss"
+    if (text.size() < kSecondsEnd + 1 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    // Hour 24 and leap seconds have rules of their own.
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+
+    qsizetype pos = kSecondsEnd;
+    int msec = 0;
+    if (text[pos] == u'.') {
+        const qsizetype fractionStart = ++pos;
+        while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9')
+            ++pos;
+        const qsizetype digits = pos - fractionStart;
+        if (digits == 0)
+            return std::nullopt;
+        // As QDateTime reads it: the first four digits, rounded half up to milliseconds. A
+        // fraction that rounds up to the next second is left to it.
+        int tenThousandths = digitsAt(text, fractionStart, std::min<qsizetype>(digits, 4));
+        for (qsizetype i = digits; i < 4; ++i)
+            tenThousandths *= 10;
+        msec = (tenThousandths + 5) / 10;
+        if (msec > 999)
+            return std::nullopt;
+    }
+    const QTime time(hour, minute, second, msec);
+
+    const QStringView zone = text.sliced(pos);
+    if (zone == u"Z")
+        return QDateTime(date, time, Qt::UTC);
+    if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':')
+        return std::nullopt;
+    const int offsetHours = digitsAt(zone, 1, 2);
+    const int offsetMinutes = digitsAt(zone, 4, 2);
+    if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+        return std::nullopt;
+    const int offset = (zone[0] == u'-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes) * 60;
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+}
+
+} // namespace
+
 std::optional<QDateTime> parseDateTimeAsWritten(const QJsonValue &value)
 {
     if (!value.isString())
@@ -87,6 +162,8 @@ std::optional<QDateTime> parseDateTimeAsWritten(const QJsonValue &value)
     const QString text = value.toString();
     if (text.isEmpty())
         return std::nullopt;
+    if (std::optional<QDateTime> common = parseCommonIsoForm(text))
+        return common;
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
