@@ -58,6 +58,16 @@ QByteArray dispositionValue(const QString &text)
     return out;
 }
 
+// A request of one of the plain operations: no options beyond the method, path and body.
+ApiRequest plainRequest(QByteArray method, QString path, RequestBody body = {})
+{
+    ApiRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    return request;
+}
+
 QJsonValue decodeBody(const QByteArray &raw, const QByteArray &contentType)
 {
     if (raw.isEmpty())
@@ -154,49 +164,31 @@ QUrl ApiClient::resolve(const QString &path, const QVariantMap &query) const
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QVariantMap query)
 {
-    ApiRequest request;
-    request.method = "GET";
-    request.path = std::move(path);
+    ApiRequest request = plainRequest("GET", std::move(path));
     request.query = std::move(query);
-    co_return co_await send(std::move(request));
+    return send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, RequestBody data)
 {
-    ApiRequest request;
-    request.method = "POST";
-    request.path = std::move(path);
-    request.body = std::move(data);
-    co_return co_await send(std::move(request));
+    return send(plainRequest("POST", std::move(path), std::move(data)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(QString path, QJsonObject data)
 {
-    ApiRequest request;
-    request.method = "PUT";
-    request.path = std::move(path);
-    request.body = std::move(data);
-    co_return co_await send(std::move(request));
+    return send(plainRequest("PUT", std::move(path), std::move(data)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::patch(QString path, QJsonObject data)
 {
-    ApiRequest request;
-    request.method = "PATCH";
-    request.path = std::move(path);
-    request.body = std::move(data);
-    co_return co_await send(std::move(request));
+    return send(plainRequest("PATCH", std::move(path), std::move(data)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::deleteRequest(QString path, QJsonObject data)
 {
-    ApiRequest request;
-    request.method = "DELETE";
-    request.path = std::move(path);
     // A DELETE without data sends no body.
-    if (!data.isEmpty())
-        request.body = std::move(data);
-    co_return co_await send(std::move(request));
+    return send(plainRequest("DELETE", std::move(path),
+                             data.isEmpty() ? RequestBody() : RequestBody(std::move(data))));
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
@@ -216,6 +208,16 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
             m_onUnauthorized();
         return error;
     };
+    const auto cancelledError = [] {
+        return ApiError(ApiError::Kind::Cancelled,
+                        QStringLiteral("The request was manually cancelled by the user."));
+    };
+    const auto receiveTimeoutError = [this] {
+        return ApiError(ApiError::Kind::ReceiveTimeout,
+                        QStringLiteral("The request took longer than %1 ms to receive data. It was "
+                                       "aborted.")
+                            .arg(m_receiveTimeout.count()));
+    };
 
     QNetworkRequest req(url);
     req.setRawHeader("Accept", "application/json");
@@ -228,8 +230,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
     if (request.cancelToken && request.cancelToken->isCancelled())
-        throw fail(ApiError(ApiError::Kind::Cancelled,
-                            QStringLiteral("The request was manually cancelled by the user.")));
+        throw fail(cancelledError());
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
     if (const auto *map = std::get_if<QJsonObject>(&request.body)) {
@@ -349,13 +350,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                                            "aborted.")
                                 .arg(m_connectTimeout.count())));
     case Abort::ReceiveTimeout:
-        throw fail(ApiError(ApiError::Kind::ReceiveTimeout,
-                            QStringLiteral("The request took longer than %1 ms to receive data. It "
-                                           "was aborted.")
-                                .arg(m_receiveTimeout.count())));
+        throw fail(receiveTimeoutError());
     case Abort::Cancelled:
-        throw fail(ApiError(ApiError::Kind::Cancelled,
-                            QStringLiteral("The request was manually cancelled by the user.")));
+        throw fail(cancelledError());
     case Abort::None:
         break;
     }
@@ -383,13 +380,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                             QStringLiteral("The certificate of the server was rejected."),
                             std::nullopt, reason));
     case QNetworkReply::OperationCanceledError:
-        throw fail(ApiError(ApiError::Kind::Cancelled,
-                            QStringLiteral("The request was manually cancelled by the user.")));
+        throw fail(cancelledError());
     case QNetworkReply::TimeoutError:
-        throw fail(ApiError(ApiError::Kind::ReceiveTimeout,
-                            QStringLiteral("The request took longer than %1 ms to receive data. It "
-                                           "was aborted.")
-                                .arg(m_receiveTimeout.count())));
+        throw fail(receiveTimeoutError());
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
