@@ -86,8 +86,8 @@ int main(int argc, char **argv)
     std::printf("QJsonDocument::fromJson alone:        %9.1f us\n", decodeUs);
     std::printf("MessagePage::fromJson (records only): %9.1f us\n", recordsUs);
     std::printf("bytes to MessagePage (both):          %9.1f us\n", totalUs);
-    std::printf("records / bare decode:                %9.2fx (goal: at most 1.50x)\n",
-                recordsUs / decodeUs);
-    std::printf("bytes to records / bare decode:       %9.2fx\n", totalUs / decodeUs);
+    std::printf("records / bare decode:                %9.2fx\n", recordsUs / decodeUs);
+    std::printf("bytes to records / bare decode:       %9.2fx (goal: at most 1.50x)\n",
+                totalUs / decodeUs);
     return 0;
 }
