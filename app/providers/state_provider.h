@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/provider_container.h"
+#include "providers/provider.h"
 
 namespace tamiro {
 
@@ -60,29 +60,11 @@ public:
     std::shared_ptr<ElementBase> createElement(ProviderContainer &container,
                                                const ProviderBase &origin) const override
     {
-        return std::make_shared<Element>(container, origin, *this);
+        return std::make_shared<Element>(container, origin, m_initial, Element::Failure::Propagate);
     }
 
 private:
-    class Element : public ValueElement<T> {
-    public:
-        Element(ProviderContainer &container, const ProviderBase &origin,
-                const StateProvider &definition)
-            : ValueElement<T>(container, origin)
-            , m_definition(definition)
-        {
-        }
-
-    protected:
-        void performBuild() override
-        {
-            Ref ref(this->weak_from_this(), this->generation(), &this->container());
-            this->setValue(m_definition.m_initial(ref));
-        }
-
-    private:
-        const StateProvider &m_definition;
-    };
+    using Element = BuiltElement<T>;
 
     Build m_initial;
 };
