@@ -90,11 +90,17 @@ int main(int argc, char **argv)
 
     QQmlComponent bubble(engine,
                          QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/screens/chat/MessageBubble.qml")));
+    // The body alone as the bubble holds it: the cached rich text in a selectable TextEdit.
+    QQmlComponent richBody(engine);
+    richBody.setData("import QtQuick\nTextEdit { property string body; text: body; "
+                     "textFormat: TextEdit.RichText; wrapMode: TextEdit.Wrap; readOnly: true; "
+                     "selectByMouse: true; font.pixelSize: 14 }",
+                     QUrl());
     QQmlComponent markdown(engine);
     markdown.setData("import QtQuick\nText { property string body; text: body; "
                      "textFormat: Text.MarkdownText; wrapMode: Text.Wrap; font.pixelSize: 14 }",
                      QUrl());
-    if (bubble.isError() || markdown.isError()) {
+    if (bubble.isError() || markdown.isError() || richBody.isError()) {
         std::fprintf(stderr, "%s%s\n", qPrintable(bubble.errorString()),
                      qPrintable(markdown.errorString()));
         return 1;
@@ -102,8 +108,13 @@ int main(int argc, char **argv)
 
     QList<QVariantMap> bubbleProps;
     QList<QVariantMap> markdownProps;
+    QList<QVariantMap> richProps;
     for (int row = 0; row < model.rowCount(); ++row) {
-        bubbleProps.append(bubbleProperties(model, row));
+        QVariantMap props = bubbleProperties(model, row);
+        // Avatar pictures are network fetches, not delegate work: leave them out.
+        props.insert(QStringLiteral("avatarUrl"), QString());
+        richProps.append({{QStringLiteral("body"), props.value(QStringLiteral("bodyHtml"))}});
+        bubbleProps.append(props);
         const ChatMessage m =
             model.data(model.index(row, 0), TimelineModel::MessageRole).value<ChatMessage>();
         markdownProps.append({{QStringLiteral("body"), m.body().value_or(QString())}});
@@ -114,26 +125,34 @@ int main(int argc, char **argv)
     for (int i = 0; i < bubbleProps.size(); ++i) {
         timeOne(bubble, bubbleProps.at(i), parent);
         timeOne(markdown, markdownProps.at(i), parent);
+        timeOne(richBody, richProps.at(i), parent);
     }
     QList<double> bubbleTimes;
     QList<double> markdownTimes;
+    QList<double> richTimes;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < bubbleProps.size(); ++i) {
             bubbleTimes.append(timeOne(bubble, bubbleProps.at(i), parent));
             markdownTimes.append(timeOne(markdown, markdownProps.at(i), parent));
+            richTimes.append(timeOne(richBody, richProps.at(i), parent));
         }
         QCoreApplication::processEvents();
     }
 
     const Figures b = figuresOf(bubbleTimes);
     const Figures m = figuresOf(markdownTimes);
+    const Figures r = figuresOf(richTimes);
     std::printf("chat delegate: create + lay out, %d messages x %d rounds, width %.0f\n",
                 int(bubbleProps.size()), rounds, rowWidth);
     std::printf("  MessageBubble (cached rich text)  p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
                 b.p50, b.p99, b.mean);
+    std::printf("  body only: cached rich text      p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
+                r.p50, r.p99, r.mean);
     std::printf("  Text.MarkdownText (same bodies)   p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
                 m.p50, m.p99, m.mean);
-    std::printf("  speed-up: p50 %.1fx  p99 %.1fx  (goal: bubble p99 <= 2 ms, >= 3x)\n",
+    std::printf("  whole bubble vs Markdown text: p50 %.1fx  p99 %.1fx  (goal: bubble p99 <= 2 ms, >= 3x)\n",
                 m.p50 / b.p50, m.p99 / b.p99);
+    std::printf("  body vs Markdown text:         p50 %.1fx  p99 %.1fx\n", m.p50 / r.p50,
+                m.p99 / r.p99);
     return 0;
 }
