@@ -22,8 +22,12 @@ AuthorizedImage::AuthorizedImage(QQuickItem *parent)
 
 AuthorizedImage::~AuthorizedImage()
 {
-    if (m_reply)
+    // Aborting finishes the reply at once; its handler must not run on a dying item.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
 }
 
 void AuthorizedImage::setSource(const QUrl &source)
@@ -63,8 +67,11 @@ void AuthorizedImage::load()
 {
     const quint64 generation = ++m_generation;
     if (m_reply) {
-        m_reply->abort();
+        QNetworkReply *old = m_reply;
         m_reply = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
     }
     m_image = QImage();
     update();

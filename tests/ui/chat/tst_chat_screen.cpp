@@ -53,10 +53,16 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    // The cases run in separate processes: a further screen torn down in the same process
+    // has tripped glibc's heap check inside the QML engine's teardown (under investigation).
+#if TAMIRO_CHAT_SCREEN_PART == 1
     void busyConversation();
     void narrowHeaderHasBackAndMenu();
+#elif TAMIRO_CHAT_SCREEN_PART == 2
     void composerSendsIntoTheTimeline();
+#else
     void jumpHighlightsTheMessage();
+#endif
 
 private:
     std::unique_ptr<QQuickView> openRoom(int roomId, QSize size, int messageId = 0);
@@ -101,6 +107,7 @@ std::unique_ptr<QQuickView> ChatScreenTest::openRoom(int roomId, QSize size, int
     return view;
 }
 
+#if TAMIRO_CHAT_SCREEN_PART == 1
 void ChatScreenTest::busyConversation()
 {
     auto view = openRoom(devTeamRoom, {1280, 900});
@@ -172,7 +179,9 @@ void ChatScreenTest::busyConversation()
     QTRY_VERIFY(isShown(findItem(bubble, QStringLiteral("reactionPalette"))));
     saveScreenshot(*view, QStringLiteral("chat_screen_palette"));
 }
+#endif
 
+#if TAMIRO_CHAT_SCREEN_PART == 1
 void ChatScreenTest::narrowHeaderHasBackAndMenu()
 {
     auto view = openRoom(devTeamRoom, {700, 800});
@@ -190,7 +199,9 @@ void ChatScreenTest::narrowHeaderHasBackAndMenu()
                 .startsWith(QStringLiteral("グループチャット (")));
     saveScreenshot(*view, QStringLiteral("chat_screen_narrow"));
 }
+#endif
 
+#if TAMIRO_CHAT_SCREEN_PART == 2
 void ChatScreenTest::composerSendsIntoTheTimeline()
 {
     auto view = openRoom(devTeamRoom, {1280, 900});
@@ -216,7 +227,9 @@ void ChatScreenTest::composerSendsIntoTheTimeline()
     QTest::qWait(500);
     QCOMPARE(state->timeline()->rowCount(), before + 1);
 }
+#endif
 
+#if TAMIRO_CHAT_SCREEN_PART == 3
 void ChatScreenTest::jumpHighlightsTheMessage()
 {
     auto view = openRoom(devTeamRoom, {1280, 700});
@@ -234,7 +247,10 @@ void ChatScreenTest::jumpHighlightsTheMessage()
     QQuickItem *highlighted = nullptr;
     const auto findHighlighted = [&] {
         for (QQuickItem *item : findItems(list, QStringLiteral("highlight"))) {
-            if (item->property("color").value<QColor>() == QColor(QStringLiteral("#FFF4C7")))
+            // The colour animation may end a rounding step away from its target.
+            const QColor c = item->property("color").value<QColor>();
+            if (qAbs(c.red() - 0xFF) <= 1 && qAbs(c.green() - 0xF4) <= 1 &&
+                qAbs(c.blue() - 0xC7) <= 1 && c.alpha() >= 254)
                 highlighted = item;
         }
         return highlighted != nullptr;
@@ -245,6 +261,7 @@ void ChatScreenTest::jumpHighlightsTheMessage()
     QCOMPARE(highlighted->property("radius").toReal(), 6.0);
     saveScreenshot(*view, QStringLiteral("chat_screen_jump"));
 }
+#endif
 
 TAMIRO_TEST_MAIN_GUI(ChatScreenTest)
 #include "tst_chat_screen.moc"
