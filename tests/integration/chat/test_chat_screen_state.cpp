@@ -208,9 +208,12 @@ private slots:
     void emptyRoom()
     {
         auto c = signedInContainer(*m_server);
+        auto api = c->read(mobileApiProvider);
         const Room room =
-            await(c->read(mobileApiProvider)
-                      ->createGroup(acme, QStringLiteral("空の部屋"), std::nullopt, {}));
+            await(api->createGroup(acme, QStringLiteral("空の部屋"), std::nullopt, {}));
+        // A new group starts with its creation line (ours): remove it.
+        for (const ChatMessage &m : await(api->fetchMessages(acme, room.id())).messages())
+            await(api->deleteMessage(acme, m.id()));
         m_server->testMode().clearRequests();
         auto state = open(*c, room.id());
         QVERIFY(state->empty());
