@@ -33,7 +33,8 @@ Item {
         case "chat":
             if (page.chatScreenAvailable) {
                 loader.setSource("qrc:/qt/qml/Tamiro/screens/chat/ChatScreen.qml",
-                                 { "roomId": params.roomId, "messageId": messageIdOf(params) })
+                                 { "roomId": params.roomId, "messageId": messageIdOf(params),
+                                   "router": page.router })
                 if (loader.status !== Loader.Error)
                     return
             }
