@@ -32,9 +32,9 @@ QString mismatch(const QString &text)
         actual->timeSpec() != expected.timeSpec() ||
         actual->offsetFromUtc() != expected.offsetFromUtc())
         return text + QStringLiteral(": read as ") + actual->toString(Qt::ISODateWithMs) +
-               QStringLiteral(" (spec %1), QDateTime reads ").arg(actual->timeSpec()) +
+               QStringLiteral(" (timeSpec %1), QDateTime reads ").arg(actual->timeSpec()) +
                expected.toString(Qt::ISODateWithMs) +
-               QStringLiteral(" (spec %1)").arg(expected.timeSpec());
+               QStringLiteral(" (timeSpec %1)").arg(expected.timeSpec());
     return QString();
 }
 
