@@ -118,7 +118,9 @@ Rectangle {
             reuseItems: false
             cacheBuffer: 400
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                onPressedChanged: if (pressed) list.anchoredRow = -1
+            }
 
             delegate: TimelineRow {
                 width: ListView.view.width
@@ -141,22 +143,66 @@ Rectangle {
                 }
             }
 
-            // Within 80 pixels of the oldest loaded row, ask for the page before it.
+            // The row a jump brought into view, kept there while its highlight shows: an older
+            // page that arrives meanwhile (the jump may well land near the oldest row) grows the
+            // list above it, and the view would otherwise keep its offset rather than the row.
+            // Let go when the user scrolls or the highlight ends; -1 when none.
+            property int anchoredRow: -1
+
+            // Within 80 pixels of the oldest loaded row, ask for the page before it. Not while a
+            // jump's scroll animation runs: its end point would be stale once the page lands.
             function maybeLoadOlder() {
                 if (root.viewModel.loading || !root.viewModel.hasMore || root.viewModel.loadingOlder || count === 0)
+                    return
+                if (scrollAnimation.running)
                     return
                 const fromTop = contentY - originY + topMargin
                 if (fromTop <= 80)
                     root.viewModel.loadOlder()
             }
+            property bool repositioning: false
+            function keepAnchoredRow() {
+                if (anchoredRow < 0 || anchoredRow >= count || scrollAnimation.running || repositioning)
+                    return
+                // Positioning lays rows out, which changes the content height again.
+                repositioning = true
+                positionViewAtIndex(anchoredRow, ListView.Center)
+                repositioning = false
+            }
             onContentYChanged: maybeLoadOlder()
-            onContentHeightChanged: Qt.callLater(maybeLoadOlder)
-            onCountChanged: Qt.callLater(maybeLoadOlder)
+            onContentHeightChanged: {
+                keepAnchoredRow()
+                Qt.callLater(maybeLoadOlder)
+            }
+            onCountChanged: {
+                keepAnchoredRow()
+                Qt.callLater(maybeLoadOlder)
+            }
+            onMovementStarted: anchoredRow = -1
+
+            // New messages come in at row 0 and push the anchored row up by as many.
+            Connections {
+                target: list.model
+                function onRowsInserted(parent, first, last) {
+                    if (list.anchoredRow >= 0 && first <= list.anchoredRow)
+                        list.anchoredRow += last - first + 1
+                }
+                function onModelReset() { list.anchoredRow = -1 }
+            }
+            Connections {
+                target: root.viewModel
+                function onHighlightedMessageIdChanged() {
+                    if (root.viewModel.highlightedMessageId === 0)
+                        list.anchoredRow = -1
+                }
+            }
 
             function scrollToRow(row, animated) {
                 if (row < 0 || row >= count)
                     return
+                anchoredRow = -1
                 scrollAnimation.stop()
+                anchoredRow = row
                 const from = contentY
                 positionViewAtIndex(row, ListView.Center)
                 const to = contentY
@@ -173,6 +219,12 @@ Rectangle {
                 property: "contentY"
                 duration: 350
                 easing.type: Easing.OutCubic
+                // Land on the row itself (rows drawn on the way may have changed the estimate it
+                // started from), then let the near-top rule have its say.
+                onStopped: {
+                    list.keepAnchoredRow()
+                    Qt.callLater(list.maybeLoadOlder)
+                }
             }
         }
     }
