@@ -256,10 +256,6 @@ void ChatScreenTest::jumpHighlightsTheMessage()
         return highlighted != nullptr;
     };
     QTest::qWaitFor(findHighlighted, 5000);
-    // Known fault: positioning the oldest loaded row brings the list within reach of the top,
-    // the older page that follows is inserted there and the list keeps its offset, so the
-    // target row scrolls out of view before its highlight is seen.
-    QEXPECT_FAIL("", "an older page inserted above moves the view off the target row", Abort);
     QVERIFY(highlighted);
     const QRectF inList = highlighted->mapRectToItem(list, highlighted->boundingRect());
     QVERIFY(inList.bottom() > 0 && inList.top() < list->height());
