@@ -17,8 +17,12 @@ RoundedImage::RoundedImage(QQuickItem *parent)
 
 RoundedImage::~RoundedImage()
 {
-    if (m_reply)
+    // Aborting finishes the reply at once; its handler must not run on a dying item.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
 }
 
 void RoundedImage::setSource(const QUrl &source)
@@ -57,8 +61,11 @@ void RoundedImage::setStatus(Status status)
 void RoundedImage::load()
 {
     if (m_reply) {
-        m_reply->abort();
+        QNetworkReply *old = m_reply;
         m_reply = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
     }
     m_image = QImage();
     update();

@@ -543,12 +543,16 @@ QCoro::Task<bool> ChatScreenState::sendMessage(QString body, QStringList files)
         co_return false;
     const std::optional<qint64> quoteId =
         m_quoteTarget ? std::optional(m_quoteTarget->id()) : std::nullopt;
+    // Named, not a conditional inside the awaited call: GCC 12 destroys a temporary of a
+    // ?: expression twice when the full expression also awaits, which freed the body text
+    // while the request still held it.
+    const std::optional<QString> text =
+        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const auto api = m_container->read(mobileApiProvider);
     std::exception_ptr failure;
     try {
         const ChatMessage answer =
-            co_await m_container->read(mobileApiProvider)
-                ->postMessage(*tenant, m_roomId, files,
-                              trimmed.isEmpty() ? std::nullopt : std::optional(trimmed), quoteId);
+            co_await api->postMessage(*tenant, m_roomId, files, text, quoteId);
         if (!self)
             co_return false;
         // The live event may have brought it first: one entry either way.

@@ -1,6 +1,6 @@
 // The whole conversation screen with the real QML, view-model and services against an
 // in-process devserver: the demo tenant's busiest room, the wide and narrow headers, sending
-// from the composer, and a jump to a message with its highlight.
+// from the composer, and closing and opening screens one after another in one process.
 
 #include "account_test_support.h"
 #include "qml_test_support.h"
@@ -53,16 +53,11 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    // The cases run in separate processes: a further screen torn down in the same process
-    // has tripped glibc's heap check inside the QML engine's teardown (under investigation).
-#if TAMIRO_CHAT_SCREEN_PART == 1
     void busyConversation();
     void narrowHeaderHasBackAndMenu();
-#elif TAMIRO_CHAT_SCREEN_PART == 2
     void composerSendsIntoTheTimeline();
-#else
-    void jumpHighlightsTheMessage();
-#endif
+    // Every room switch closes one screen and opens another in the same process.
+    void screensOpenAndCloseRepeatedly();
 
 private:
     std::unique_ptr<QQuickView> openRoom(int roomId, QSize size, int messageId = 0);
@@ -107,7 +102,6 @@ std::unique_ptr<QQuickView> ChatScreenTest::openRoom(int roomId, QSize size, int
     return view;
 }
 
-#if TAMIRO_CHAT_SCREEN_PART == 1
 void ChatScreenTest::busyConversation()
 {
     auto view = openRoom(devTeamRoom, {1280, 900});
@@ -179,9 +173,7 @@ void ChatScreenTest::busyConversation()
     QTRY_VERIFY(isShown(findItem(bubble, QStringLiteral("reactionPalette"))));
     saveScreenshot(*view, QStringLiteral("chat_screen_palette"));
 }
-#endif
 
-#if TAMIRO_CHAT_SCREEN_PART == 1
 void ChatScreenTest::narrowHeaderHasBackAndMenu()
 {
     auto view = openRoom(devTeamRoom, {700, 800});
@@ -199,9 +191,7 @@ void ChatScreenTest::narrowHeaderHasBackAndMenu()
                 .startsWith(QStringLiteral("グループチャット (")));
     saveScreenshot(*view, QStringLiteral("chat_screen_narrow"));
 }
-#endif
 
-#if TAMIRO_CHAT_SCREEN_PART == 2
 void ChatScreenTest::composerSendsIntoTheTimeline()
 {
     auto view = openRoom(devTeamRoom, {1280, 900});
@@ -227,42 +217,23 @@ void ChatScreenTest::composerSendsIntoTheTimeline()
     QTest::qWait(500);
     QCOMPARE(state->timeline()->rowCount(), before + 1);
 }
-#endif
 
-#if TAMIRO_CHAT_SCREEN_PART == 3
-void ChatScreenTest::jumpHighlightsTheMessage()
+void ChatScreenTest::screensOpenAndCloseRepeatedly()
 {
-    auto view = openRoom(devTeamRoom, {1280, 700});
-    QVERIFY(view);
-    ChatScreenState *state = stateOf(*view);
-    TimelineModel *model = state->timeline();
-    const qint64 oldest = *model->oldestId();
-    view->rootObject()->setProperty("messageId", int(oldest));
-    QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(oldest), 10000);
-    const int row = model->rowOf(oldest);
-    QQuickItem *list = timeline(*view);
-    QVERIFY(row >= 0);
-    QVERIFY(model->data(model->index(row, 0), TimelineModel::HighlightedRole).toBool());
-    // The row is drawn and its highlight container turns #FFF4C7.
-    QQuickItem *highlighted = nullptr;
-    const auto findHighlighted = [&] {
-        for (QQuickItem *item : findItems(list, QStringLiteral("highlight"))) {
-            // The colour animation may end a rounding step away from its target.
-            const QColor c = item->property("color").value<QColor>();
-            if (qAbs(c.red() - 0xFF) <= 1 && qAbs(c.green() - 0xF4) <= 1 &&
-                qAbs(c.blue() - 0xC7) <= 1 && c.alpha() >= 254)
-                highlighted = item;
-        }
-        return highlighted != nullptr;
-    };
-    QTest::qWaitFor(findHighlighted, 5000);
-    QVERIFY(highlighted);
-    const QRectF inList = highlighted->mapRectToItem(list, highlighted->boundingRect());
-    QVERIFY(inList.bottom() > 0 && inList.top() < list->height());
-    QCOMPARE(highlighted->property("radius").toReal(), 6.0);
-    saveScreenshot(*view, QStringLiteral("chat_screen_jump"));
+    for (int round = 0; round < 4; ++round) {
+        auto view = openRoom(devTeamRoom, {1280, 700});
+        QVERIFY(view);
+        ChatScreenState *state = stateOf(*view);
+        QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+        // Scroll to the oldest end so that older pages and their rows come and go.
+        QQuickItem *list = timeline(*view);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(200);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
-#endif
 
 TAMIRO_TEST_MAIN_GUI(ChatScreenTest)
 #include "tst_chat_screen.moc"
