@@ -548,9 +548,9 @@ QCoro::Task<bool> ChatScreenState::sendMessage(QString body, QStringList files)
     // while the request still held it.
     const std::optional<QString> text =
         trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    const auto api = m_container->read(mobileApiProvider);
     std::exception_ptr failure;
     try {
+        const auto api = m_container->read(mobileApiProvider);
         const ChatMessage answer =
             co_await api->postMessage(*tenant, m_roomId, files, text, quoteId);
         if (!self)
