@@ -70,6 +70,10 @@ void scrollThrough(QQuickView &view)
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
                                   Q_ARG(int, 1 /* ListView.Center */));
         QCoreApplication::processEvents();
+        // The list releases rows scrolled away with deleteLater(). The application's event
+        // loop deletes them; processEvents() called from main() outside any loop never does,
+        // and without this every row ever shown stayed alive (over 1 GB for 5,000 rows).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         view.grabWindow(); // a frame is really produced
     }
 }
