@@ -225,6 +225,10 @@ void ChatScreenTest::screensOpenAndCloseRepeatedly()
         QVERIFY(view);
         ChatScreenState *state = stateOf(*view);
         QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+        // A send per screen: the path whose request once outlived a freed body text.
+        const int before = state->timeline()->rowCount();
+        state->send(QStringLiteral("部屋の切り替え %1").arg(round));
+        QTRY_COMPARE_WITH_TIMEOUT(state->timeline()->rowCount(), before + 1, 15000);
         // Scroll to the oldest end so that older pages and their rows come and go.
         QQuickItem *list = timeline(*view);
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
