@@ -125,7 +125,10 @@ private slots:
         auto hiroto = client(QStringLiteral("hiroto.suzuki@example.jp"));
         QCoro::waitFor(hina->service->subscribeOnline());
         QCoro::waitFor(hiroto->service->subscribeOnline());
+        // Both first announcements (each on joining, and Hina's answer to Hiroto joining) have
+        // been relayed once each side has heard the other.
         QTRY_COMPARE(statusesSeenBy(*hiroto, kHina).size(), 1);
+        QTRY_COMPARE(statusesSeenBy(*hina, kHiroto).size(), 1);
 
         QSignalSpy relayed(&m_server->realtime(), &devserver::PusherServer::clientEventRelayed);
         hina->service->setMyAway(false); // unchanged
