@@ -22,4 +22,8 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp
   models/task_query.h
+  models/message_search_hit.h models/message_search_hit.cpp
+  models/message_search_results.h models/message_search_results.cpp
+  models/webhook.h models/webhook.cpp
+  models/notification_settings.h models/notification_settings.cpp
 )
