@@ -85,7 +85,7 @@ int main(int argc, char **argv)
                                    {TokenStorage::tenantKey, QStringLiteral("acme")}};
     ProviderContainer container({
         deploymentSettingsProvider.overrideWithValue(settingsFor(*server)),
-        signInBrowserProvider.overrideWithValue(std::make_shared<HttpFollowingBrowser>()),
+        signInBrowserProvider.overrideWithValue(std::make_shared<FakeSignInBrowser>()),
         preferencesStoreProvider.overrideWithValue(std::make_shared<MemoryPreferences>()),
         tokenStorageProvider.overrideWith([stored](Ref) {
             auto store = std::make_unique<MemorySecureStore>();

@@ -64,7 +64,7 @@ inline std::unique_ptr<ProviderContainer> signedInContainer(devserver::DevServer
         values.insert(TokenStorage::tenantKey, *tenant);
     auto c = std::make_unique<ProviderContainer>(std::vector<Override>{
         deploymentSettingsProvider.overrideWithValue(settingsFor(server)),
-        signInBrowserProvider.overrideWithValue(std::make_shared<HttpFollowingBrowser>()),
+        signInBrowserProvider.overrideWithValue(std::make_shared<FakeSignInBrowser>()),
         preferencesStoreProvider.overrideWithValue(std::make_shared<MemoryPreferences>()),
         tokenStorageProvider.overrideWith([values](Ref) {
             auto store = std::make_unique<MemorySecureStore>();

@@ -188,7 +188,7 @@ private:
             values.insert(TokenStorage::tokenKey, *token);
         if (tenant)
             values.insert(TokenStorage::tenantKey, *tenant);
-        auto browser = std::make_shared<HttpFollowingBrowser>();
+        auto browser = std::make_shared<FakeSignInBrowser>();
         return std::make_unique<ProviderContainer>(std::vector<Override>{
             deploymentSettingsProvider.overrideWithValue(settingsFor(*m_server)),
             signInBrowserProvider.overrideWithValue(browser),

@@ -4,11 +4,11 @@
 // user with a tenant current (real services, realtime with short timings), a notifier whose
 // platform records what would reach the screen, and a second member who writes messages.
 
+#include "fake_sign_in_browser.h"
 #include "memory_secure_store.h"
 #include "task_wait.h"
 
 #include "dev_server.h"
-#include "platform/sign_in_browser.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
 #include "providers/provider_container.h"
@@ -111,16 +111,6 @@ inline RealtimeOptions shortRealtimeOptions()
     return options;
 }
 
-// Nobody signs in through a window in these tests.
-class NoSignInBrowser : public SignInBrowser {
-public:
-    QCoro::Task<QUrl> authenticate(QUrl, QString) override
-    {
-        throw PlatformError(QStringLiteral("CANCELED"), QStringLiteral("User canceled"));
-        co_return QUrl();
-    }
-};
-
 struct ShellSetup {
     HomeShellOptions options;
     std::vector<Override> extra;
@@ -138,7 +128,9 @@ inline std::unique_ptr<ProviderContainer> signedInContainer(devserver::DevServer
     std::vector<Override> overrides{
         deploymentSettingsProvider.overrideWithValue(
             DeploymentSettings::fromBuild().withOrigin(server.origin())),
-        signInBrowserProvider.overrideWithValue(std::make_shared<NoSignInBrowser>()),
+        // Nobody signs in through a window in these tests.
+        signInBrowserProvider.overrideWithValue(
+            std::make_shared<FakeSignInBrowser>(FakeSignInBrowser::Mode::Cancel)),
         tokenStorageProvider.overrideWith([values](Ref) {
             return std::make_shared<TokenStorage>(std::make_unique<MemorySecureStore>(values));
         }),
