@@ -1,16 +1,15 @@
 #pragma once
 
-// Shared pieces of the backend integration tests: a devserver on an ephemeral loopback port,
-// an in-memory secure store (the user's keyring is tested on its own), the test sign-in window
-// (it follows the identity provider's redirects over HTTP) and a peer with canned answers.
+// Shared pieces of the backend integration tests: the in-process devserver and its demo
+// accounts, an in-memory secure store (the user's keyring is tested on its own), the test
+// sign-in window (it follows the identity provider's redirects over HTTP) and a peer with
+// canned answers.
 
+#include "devserver_fixture.h"
 #include "fake_sign_in_browser.h"
 #include "memory_secure_store.h"
 #include "platform/secure_store.h"
-#include "server/dev_server.h"
-#include "server/test_mode.h"
 #include "services/api_error.h"
-#include "services/deployment_settings.h"
 #include "task_wait.h"
 
 #include <QCoroNetworkReply>
@@ -27,10 +26,6 @@
 #include <memory>
 
 namespace tamiro::testing {
-
-inline const QString sato = QStringLiteral("hina.sato@example.jp");         // two tenants
-inline const QString tanaka = QStringLiteral("ren.tanaka@example.jp");      // one tenant
-inline const QString yoshida = QStringLiteral("takumi.yoshida@example.jp"); // none
 
 // A peer that answers every connection with one fixed HTTP response: bodies of a shape the
 // devserver never sends.
@@ -65,21 +60,5 @@ private:
     QByteArray m_response;
     QByteArray m_received;
 };
-
-// A devserver with the demo data on an ephemeral loopback port.
-inline std::unique_ptr<devserver::DevServer> startDevServer()
-{
-    auto server = std::make_unique<devserver::DevServer>();
-    devserver::DevServerOptions options;
-    options.seedDemo = true;
-    if (!server->start(options))
-        qFatal("devserver did not start: %s", qPrintable(server->errorString()));
-    return server;
-}
-
-inline DeploymentSettings settingsFor(const devserver::DevServer &server)
-{
-    return DeploymentSettings::fromBuild().withOrigin(server.origin());
-}
 
 } // namespace tamiro::testing

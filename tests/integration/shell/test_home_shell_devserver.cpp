@@ -44,7 +44,7 @@ private slots:
     {
         QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
         // Room 4 (営業企画) notifies sato only when mentioned.
-        auto c = signedInContainer(m_server, sato, "acme");
+        auto c = signedInContainer(m_server, sato, "acme", shellOverrides());
         await(c->read(mobileApiProvider)->updateRoomNotifyLevel("acme", 4, "mention"));
     }
 
@@ -72,7 +72,7 @@ private:
         ShellSetup setup;
         setup.options.refreshInterval = refresh;
         setup.options.notifier = m_notifier.get();
-        return signedInContainer(m_server, sato, "acme", std::move(setup));
+        return signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
     }
 
     // A shell whose room and DM channels are all subscribed and live.

@@ -56,7 +56,7 @@ private slots:
 
         ShellSetup setup;
         setup.options.notifier = &notifier;
-        auto c = signedInContainer(m_server, sato, "acme", std::move(setup));
+        auto c = signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
         int shown = 0;
         int flashStops = 0;
         RootController root(c.get());

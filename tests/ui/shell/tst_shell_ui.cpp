@@ -76,7 +76,7 @@ private:
         ShellSetup setup;
         setup.options.notifier = m_notifier.get();
         setup.options.userSearchDebounce = std::chrono::milliseconds(350);
-        return signedInContainer(m_server, sato, "acme", std::move(setup));
+        return signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
     }
 
     std::unique_ptr<QQuickView> shellView(ProviderContainer &c)
