@@ -4,7 +4,7 @@
 // Prints the resident set after each. Run offscreen: QT_QPA_PLATFORM=offscreen.
 
 #include "account_test_support.h"
-#include "chat_fixture.h"
+#include "chat_page_fixture.h"
 #include "qml_test_support.h"
 
 #include "dev_server.h"

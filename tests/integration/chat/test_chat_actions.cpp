@@ -1,7 +1,7 @@
 // The message actions against tamiro-devserver: what each sends, how the answer lands in the
 // timeline (never before it), the snackbars of failures, and the composer around a send.
 
-#include "chat_fixture.h"
+#include "chat_devserver_fixture.h"
 
 #include "screens/chat/message_composer_controller.h"
 #include "screens/chat/message_composer_state.h"

@@ -2,7 +2,7 @@
 // (both name spellings, other rooms, malformed data), mark-read and receipts, the divider,
 // jumps and focus requests, the header, and what closing the screen ends.
 
-#include "chat_fixture.h"
+#include "chat_devserver_fixture.h"
 
 #include "models/room.h"
 #include "providers/data_providers.h"
