@@ -6,6 +6,7 @@
 #include "models/message_page.h"
 #include "models/message_search_results.h"
 #include "models/notification_settings.h"
+#include "models/pin_change.h"
 #include "models/poll_option.h"
 #include "models/reaction_summary.h"
 #include "models/room.h"
@@ -57,7 +58,7 @@ public:
                                          std::optional<qint64> quotedMessageId);
     QCoro::Task<ChatMessage> editMessage(QString tenant, qint64 messageId, QString body);
     QCoro::Task<> deleteMessage(QString tenant, qint64 messageId);
-    QCoro::Task<QJsonObject> togglePin(QString tenant, qint64 messageId);
+    QCoro::Task<PinChange> togglePin(QString tenant, qint64 messageId);
     QCoro::Task<QList<ReactionSummary>> toggleReaction(QString tenant, qint64 messageId,
                                                        QString emoji);
     QCoro::Task<> deleteAttachment(QString tenant, qint64 attachmentId);
