@@ -1,0 +1,4 @@
+# The base every screen's view-model derives from, and the pieces screens share.
+list(APPEND TAMIRO_UI_SOURCES
+  screens/screen_state.h screens/screen_state.cpp
+)
