@@ -7,16 +7,13 @@
 
 namespace tamiro {
 
-const Provider<std::optional<QString>>
-    currentVersionProvider(QStringLiteral("currentVersionProvider"),
-                           [](Ref ref) -> std::optional<QString> {
-                               const DeploymentSettings settings =
-                                   ref.watch(deploymentSettingsProvider);
-                               if (settings.appVersion.isEmpty())
-                                   return std::nullopt;
-                               return settings.appVersion + QStringLiteral("+") +
-                                      settings.buildNumber;
-                           });
+const Provider<std::optional<QString>> currentVersionProvider(
+    QStringLiteral("currentVersionProvider"), [](Ref ref) -> std::optional<QString> {
+        const DeploymentSettings settings = ref.watch(deploymentSettingsProvider);
+        if (settings.appVersion.isEmpty())
+            return std::nullopt;
+        return settings.appVersion + QStringLiteral("+") + settings.buildNumber;
+    });
 
 const Provider<bool> hasUpdateProvider(QStringLiteral("hasUpdateProvider"), [](Ref ref) {
     const AsyncValue<AuthSnapshot> state = ref.watch(authStateProvider);

@@ -10,9 +10,13 @@ Rectangle {
 
     property var router
     property QtObject container: null
-    property HomeShellDesktopState viewModel: HomeShellDesktopState {
+    // The session's background work; this shell badges as the desktop, shows toasts and
+    // reloads the lists once its first frame is up.
+    property ShellSessionState viewModel: ShellSessionState {
         container: shell.container
         window: shell.Window.window
+        badgeLogTag: "Badge/Desktop"
+        showsToasts: true
     }
     readonly property alias sidebar: sidebar
     readonly property alias page: page

@@ -6,7 +6,7 @@
 #include "shell_fixture.h"
 #include "test_main.h"
 
-#include "shell/home_shell_desktop_state.h"
+#include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
 
@@ -69,11 +69,14 @@ private slots:
     void failedSaveKeepsTheOrderAndSaysSo();
     void startDmPickerOpensTheRoom();
     void draggingAGroupByItsHandle();
+    void updateDotFollowsTheAnnouncement();
 
 private:
-    std::unique_ptr<ProviderContainer> container()
+    std::unique_ptr<ProviderContainer>
+    container(std::chrono::milliseconds refresh = std::chrono::milliseconds(30000))
     {
         ShellSetup setup;
+        setup.options.refreshInterval = refresh;
         setup.options.notifier = m_notifier.get();
         setup.options.userSearchDebounce = std::chrono::milliseconds(350);
         return signedInContainer(m_server, sato, "acme", std::move(setup));
@@ -172,7 +175,7 @@ void TstShellUi::sidebarShowsTheDemoTenant()
     QQuickItem *root = view->rootObject();
     QQuickItem *desktop = findItem(root, "homeShellDesktop");
     QVERIFY(desktop);
-    auto *shellState = desktop->property("viewModel").value<HomeShellDesktopState *>();
+    auto *shellState = desktop->property("viewModel").value<ShellSessionState *>();
     QVERIFY(shellState);
 
     QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "group-1") && findItem(root, "dm-8"), kTimeout);
@@ -358,6 +361,32 @@ void TstShellUi::draggingAGroupByItsHandle()
     const QList<qint64> expected{before[1], before[2], before[0]};
     QTRY_COMPARE_WITH_TIMEOUT(sidebar->otherGroups()->ids(), expected, kTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kTimeout);
+}
+
+// The version link's red dot comes and goes with what the service announces, picked up by the
+// shell's periodic refresh.
+void TstShellUi::updateDotFollowsTheAnnouncement()
+{
+    auto c = container(std::chrono::milliseconds(150));
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "versionLink"), kTimeout);
+    QQuickItem *dot = findItem(findItem(root, "versionLink"), "updateDot");
+    QVERIFY(dot);
+    // The devserver announces the running version itself: nothing to offer.
+    QVERIFY(!isShown(dot));
+
+    const DeploymentSettings build = DeploymentSettings::fromBuild();
+    const QString running = build.appVersion + "+" + build.buildNumber;
+    const auto announce = [&](const QString &latest) {
+        m_server.testMode().setAppVersions(
+            QJsonObject{{"windows", QJsonObject{{"latest", latest}, {"minimum", "0.0.1"}}}});
+    };
+    announce("999.0.0");
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(dot), kTimeout);
+    announce(running);
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(dot), kTimeout);
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)

@@ -53,8 +53,8 @@ private slots:
         QTest::newRow("newer patch without a build")
             << running << OptionalVersions(announced("1.0.3")) << true;
         QTest::newRow("newer build") << running << OptionalVersions(announced("1.0.2+64")) << true;
-        QTest::newRow("same version") << running << OptionalVersions(announced("1.0.2+63"))
-                                      << false;
+        QTest::newRow("same version")
+            << running << OptionalVersions(announced("1.0.2+63")) << false;
         QTest::newRow("older") << running << OptionalVersions(announced("1.0.1+99")) << false;
         QTest::newRow("entry without latest (0.0.0+0)")
             << running << OptionalVersions(announced(QString())) << false;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "models/room.h"
+#include "screens/screen_state.h"
 #include "services/realtime/realtime_event.h"
-
-#include "providers/provider_container.h"
+#include "services/realtime/room_lease.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTimer>
@@ -16,68 +14,70 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace tamiro {
 
-class ProviderContainer;
 class RealtimeService;
 class Subscription;
 class WindowsNotifier;
 
-// The background work of the signed-in desktop shell: realtime subscriptions for the user's
-// channel, the presence channel and every room of the lists; reloading the lists when an event
-// says they changed; refreshing the account and tenants every 30 s; the unread total for the
-// badge; and the toast decision for new messages. Starts when created (QML: when its
-// properties are set), stops everything when destroyed.
-class HomeShellDesktopState : public QObject, public QQmlParserStatus {
+// The background work of a signed-in shell, whichever layout shows it: realtime subscriptions
+// for the user's channel, the presence channel and every room of the lists (one lease per
+// room); reloading the lists when an event says they changed; refreshing the account and
+// tenants every 30 s; the unread total for the badge; and, where the shell shows toasts, the
+// toast decision for new messages. Stops everything when disposed or destroyed.
+//
+// The shells differ only in their parameters, set before it starts: the badge's log tag, whether
+// new messages make toasts, and the window whose first frame reloads the lists (none: no reload).
+class ShellSessionState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    // The container to work in; unset: the application's.
-    Q_PROPERTY(
-        QObject *container READ containerObject WRITE setContainerObject NOTIFY containerChanged)
     // The window whose first frame triggers the reload of the lists.
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    // The tag of the badge's log line ("[<tag>] -> N"); the desktop's by default.
+    Q_PROPERTY(QString badgeLogTag READ badgeLogTag WRITE setBadgeLogTag NOTIFY parametersChanged)
+    // Whether new messages from others are considered for a toast (the desktop shell's do).
+    Q_PROPERTY(bool showsToasts READ showsToasts WRITE setShowsToasts NOTIFY parametersChanged)
 
 public:
-    explicit HomeShellDesktopState(QObject *parent = nullptr);
-    // Starts at once in `container` (tests, C++ owners).
-    HomeShellDesktopState(ProviderContainer *container, QObject *parent = nullptr);
-    ~HomeShellDesktopState() override;
+    static inline const QString desktopBadgeTag = QStringLiteral("Badge/Desktop");
+    static inline const QString mobileBadgeTag = QStringLiteral("Badge/Mobile");
 
-    QObject *containerObject() const;
-    void setContainerObject(QObject *container);
-    ProviderContainer *container() const { return m_container; }
+    explicit ShellSessionState(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~ShellSessionState() override;
+
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
+    QString badgeLogTag() const { return m_badgeLogTag; }
+    void setBadgeLogTag(const QString &tag);
+    bool showsToasts() const { return m_showsToasts; }
+    void setShowsToasts(bool shows);
 
     // Whether a file of the application's QML module exists ("screens/chat/ChatScreen.qml"),
     // so the shell can show a screen that is not part of every build yet.
     Q_INVOKABLE static bool hasModuleFile(const QString &relativePath);
 
-    // The rooms whose channels this shell asked for.
-    QSet<qint64> subscribedRoomIds() const { return m_subscribedRoomIds; }
+    // The rooms whose channels this shell holds.
+    QSet<qint64> subscribedRoomIds() const;
     std::optional<qint64> ownUserId() const { return m_ownUserId; }
-    bool isStarted() const { return m_started; }
 
     // Stops the background work and releases the subscriptions (also done by the destructor).
     void dispose();
 
-    // QQmlParserStatus
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
-    void containerChanged();
     void windowChanged();
+    void parametersChanged();
     // Reported after the toast decision ran for a new message (tests, diagnostics): whether a
     // toast was requested.
     void toastDecided(bool shown);
     // The lists were invalidated after the first frame.
     void firstFrameReload();
 
+protected:
+    void onStart() override;
+
 private:
-    void start();
     void syncSubscriptions(const QList<Room> &rooms);
     void onRealtimeEvent(const RealtimeEvent &event);
     void updateBadge(qint64 count);
@@ -86,17 +86,18 @@ private:
     QCoro::Task<> refreshTenants();
     QCoro::Task<> maybeShowDesktopNotification(RealtimeEvent event);
 
-    QPointer<ProviderContainer> m_container;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameConnection;
-    bool m_started = false;
+    QString m_badgeLogTag = desktopBadgeTag;
+    bool m_showsToasts = true;
     bool m_disposed = false;
     bool m_firstFrameSeen = false;
 
     QTimer m_refreshTimer;
     std::shared_ptr<RealtimeService> m_realtime;
     QMetaObject::Connection m_eventConnection;
-    QSet<qint64> m_subscribedRoomIds;
+    // Rooms that have been in the lists once keep their lease until the shell goes.
+    std::unordered_map<qint64, RoomLease> m_roomLeases;
     std::unique_ptr<Subscription> m_roomsListener;
     std::unique_ptr<Subscription> m_dmListener;
     std::unique_ptr<Subscription> m_unreadListener;
