@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace tamiro;
 using namespace tamiro::testing;
 using namespace std::chrono_literals;
@@ -65,6 +67,7 @@ private slots:
     void unreadEventReloadsAndRefreshesTenants();
     void refreshTimerAsksWhoIAm();
     void badgeFollowsTheTotal();
+    void narrowParametersBadgeAsMobileWithoutToasts();
     void rootDrivesTheOverlayAndStopsTheFlash();
 
 private:
@@ -76,10 +79,15 @@ private:
         return signedInContainer(m_server, sato, "acme", std::move(setup));
     }
 
-    // A shell whose room and DM channels are all subscribed and live.
-    std::unique_ptr<ShellSessionState> startedShell(ProviderContainer &c)
+    // A shell whose room and DM channels are all subscribed and live; `configure` sets its
+    // parameters before it starts.
+    std::unique_ptr<ShellSessionState>
+    startedShell(ProviderContainer &c,
+                 const std::function<void(ShellSessionState &)> &configure = {})
     {
         auto shell = std::make_unique<ShellSessionState>(&c);
+        if (configure)
+            configure(*shell);
         shell->start();
         auto realtime = c.read(realtimeServiceProvider);
         [&] {
@@ -479,6 +487,36 @@ void TestHomeShellDevserver::badgeFollowsTheTotal()
     QTRY_VERIFY_WITH_TIMEOUT(
         log.contains(QStringLiteral("[Badge/Desktop] -> ") + QString::number(before + 1)),
         kTimeout);
+}
+
+// The narrow shell's parameters: its badge line has its own tag, and a new message reloads the
+// lists without a toast decision.
+void TestHomeShellDevserver::narrowParametersBadgeAsMobileWithoutToasts()
+{
+    auto c = container();
+    LogCapture log;
+    auto shell = startedShell(*c, [](ShellSessionState &s) {
+        s.setBadgeLogTag(ShellSessionState::mobileBadgeTag);
+        s.setShowsToasts(false);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[Badge/Mobile] -> ") +
+                                          QString::number(c->read(totalUnreadProvider))),
+                             kTimeout);
+    QVERIFY(log.linesWithTag("Badge/Desktop").isEmpty());
+    // Parameters are fixed once the session runs.
+    shell->setShowsToasts(true);
+    QVERIFY(!shell->showsToasts());
+
+    m_server.testMode().clearRequests();
+    QSignalSpy decided(shell.get(), &ShellSessionState::toastDecided);
+    m_server.realtime().broadcast("private-room.1", "message.sent",
+                                  messageData(1, 2, "鈴木 大翔", "通知なし"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/rooms").isEmpty(),
+                             kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/dm").isEmpty(),
+                             kTimeout);
+    QCOMPARE(decided.size(), 0);
+    QVERIFY2(m_record->calls.isEmpty(), qPrintable(m_record->calls.join(", ")));
 }
 
 void TestHomeShellDevserver::rootDrivesTheOverlayAndStopsTheFlash()
