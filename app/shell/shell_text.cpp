@@ -59,9 +59,4 @@ std::optional<qint64> asInt(const QJsonValue &value)
     return std::nullopt;
 }
 
-QString unreadBadgeText(qint64 count)
-{
-    return count > 99 ? QStringLiteral("99+") : QString::number(count);
-}
-
 } // namespace tamiro::shell

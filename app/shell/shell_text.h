@@ -2,6 +2,8 @@
 
 // Small readers shared by the desktop shell and its sidebar.
 
+#include "format/badge_text.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -22,7 +24,7 @@ QString trimForBanner(const QString &text);
 // parse) is none.
 std::optional<qint64> asInt(const QJsonValue &value);
 
-// The text of an unread badge: the count, "99+" from 100 up.
-QString unreadBadgeText(qint64 count);
+// The badge rule lives with the other formats; the sidebar's tenant switcher reads it here.
+using format::unreadBadgeText;
 
 } // namespace tamiro::shell

@@ -1,5 +1,5 @@
 list(APPEND TAMIRO_UI_SOURCES
-  widgets/rounded_image.h widgets/rounded_image.cpp
+  widgets/remote_image.h widgets/remote_image.cpp
   widgets/avatar_style.h widgets/avatar_style.cpp
 )
 list(APPEND TAMIRO_UI_QML

@@ -1,6 +1,5 @@
 # The conversation's views: QML components and the small C++ items they use.
 list(APPEND TAMIRO_UI_SOURCES
-  screens/chat/authorized_image.h screens/chat/authorized_image.cpp
   screens/chat/chat_support.h screens/chat/chat_support.cpp
   screens/chat/poll_dialog_state.h screens/chat/poll_dialog_state.cpp
   screens/chat/presence_watcher.h screens/chat/presence_watcher.cpp

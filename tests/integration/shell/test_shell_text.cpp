@@ -1,4 +1,4 @@
-// The shell's small readers: the room of a location, the banner text, lenient ids, badges.
+// The shell's small readers: the room of a location, the banner text, lenient ids.
 
 #include "test_main.h"
 
@@ -79,13 +79,6 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(OptionalId, expected);
         QCOMPARE(shell::asInt(value), expected);
-    }
-
-    void badgeText()
-    {
-        QCOMPARE(shell::unreadBadgeText(1), QStringLiteral("1"));
-        QCOMPARE(shell::unreadBadgeText(99), QStringLiteral("99"));
-        QCOMPARE(shell::unreadBadgeText(100), QStringLiteral("99+"));
     }
 };
 

@@ -21,3 +21,12 @@ tamiro_add_test(tst_ui_root
   LABELS ui
   TIMEOUT 300)
 target_include_directories(tst_ui_root PRIVATE ${CMAKE_SOURCE_DIR}/app)
+
+# The remote picture item against the devserver: token, painting, failures, a dying item.
+tamiro_add_test(tst_ui_remote_image
+  SOURCES ${TAMIRO_TEST_DIR}/tst_remote_image.cpp ${TAMIRO_TEST_DIR}/qml_test_support.h
+  LIBS app tamiro_devserver_lib QCoro6::Network
+  LABELS ui
+  TIMEOUT 120)
+target_include_directories(tst_ui_remote_image PRIVATE ${CMAKE_SOURCE_DIR}/app
+  ${CMAKE_SOURCE_DIR}/devserver)
