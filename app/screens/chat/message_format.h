@@ -45,7 +45,7 @@ QString ownMentionName(const MentionNames &names, std::optional<qint64> ownId);
 // already in the text are dropped first.
 QString highlightSyntax(const QString &text, const QString &ownName, const QStringList &names);
 
-// The header's description line is still cut through this name.
+// The shared cut (format/text_format.h), also reachable under the conversation's name.
 using format::truncate;
 
 // How many other members have read up to `messageId` (own messages only).

@@ -95,7 +95,11 @@ private slots:
         QCOMPARE(sent.attachments().size(), 1);
         m_attachmentId = sent.attachments().first().id();
     }
-    void init() { testMode().reset(); }
+    void init()
+    {
+        testMode().reset();
+        testMode().clearRequests();
+    }
 
     void bytesWithTheToken()
     {

@@ -53,7 +53,8 @@ private slots:
 private:
     // A RemoteImage in the window, given its properties before it completes (so the first
     // fetch already uses them), with the test's container or none.
-    RemoteImage *create(const QVariantMap &properties, bool withContainer = true);
+    RemoteImage *create(const QVariantMap &properties, bool withContainer = true,
+                        ProviderContainer *container = nullptr);
     QString attachmentPath() const
     {
         return QStringLiteral("/api/mobile/acme/attachments/%1").arg(m_attachmentId);
@@ -105,11 +106,13 @@ void RemoteImageTest::initTestCase()
 void RemoteImageTest::cleanup()
 {
     m_server.testMode().reset();
+    m_server.testMode().clearRequests();
     for (QQuickItem *child : m_window->contentItem()->childItems())
         delete child;
 }
 
-RemoteImage *RemoteImageTest::create(const QVariantMap &properties, bool withContainer)
+RemoteImage *RemoteImageTest::create(const QVariantMap &properties, bool withContainer,
+                                     ProviderContainer *container)
 {
     QQmlComponent component(&m_engine);
     component.setData("import QtQuick\nimport Tamiro\nRemoteImage { width: 100; height: 100 }\n",
@@ -120,7 +123,7 @@ RemoteImage *RemoteImageTest::create(const QVariantMap &properties, bool withCon
         return nullptr;
     }
     if (withContainer)
-        image->setContainer(m_container.get());
+        image->setContainer(container ? container : m_container.get());
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
         image->setProperty(qPrintable(it.key()), it.value());
     image->setParentItem(m_window->contentItem());
@@ -198,26 +201,32 @@ void RemoteImageTest::statesWithoutAPicture()
     QFETCH(bool, withContainer);
     QFETCH(int, status);
 
-    const QString stored = m_store->value(TokenStorage::tokenKey);
-    if (token == u"none")
-        m_store->remove(TokenStorage::tokenKey);
     QUrl url(m_url);
     if (source == u"-")
         url = QUrl();
     else if (!source.isEmpty())
         url = m_server.origin().resolved(QUrl(source));
+    // A signed-out user's container: its store holds no token.
+    auto empty = std::make_shared<QHash<QString, QString>>();
+    ProviderContainer signedOut(std::vector<Override>{
+        tokenStorageProvider.overrideWith([empty](Ref) {
+            return std::make_shared<TokenStorage>(
+                std::make_unique<testing::MemorySecureStore>(empty));
+        }),
+    });
 
-    RemoteImage *image = create({{"authorized", authorized}, {"source", url}}, withContainer);
+    RemoteImage *image = create({{"authorized", authorized}, {"source", url}}, withContainer,
+                                token == u"none" ? &signedOut : m_container.get());
     QVERIFY(image);
     if (status == RemoteImage::Error)
         QTRY_COMPARE(int(image->status()), status);
     // Waiting lasts: give the token read and any request time to end.
     QTest::qWait(200);
-    m_store->insert(TokenStorage::tokenKey, stored);
     QCOMPARE(int(image->status()), status);
     QVERIFY(image->imageSize().isEmpty());
     if (status == RemoteImage::WaitingForToken)
         QVERIFY(m_server.testMode().requestsTo(attachmentPath()).isEmpty());
+    delete image;
 }
 
 void RemoteImageTest::dyingItemAbortsItsFetch()
