@@ -270,7 +270,7 @@ void TstShellUi::failedSaveKeepsTheOrderAndSaysSo()
     QTRY_COMPARE_WITH_TIMEOUT(sidebar.otherGroups()->count(), 3, kTimeout);
     const QList<qint64> before = sidebar.otherGroups()->ids();
     m_server.testMode().failPath("/api/mobile/acme/rooms/reorder", 500);
-    QSignalSpy snackbar(&sidebar, &SidebarState::snackbar);
+    QSignalSpy snackbar(&sidebar, &SidebarState::notice);
     sidebar.moveGroup(false, 2, 0);
     const QList<qint64> expected{before[2], before[0], before[1]};
     QTRY_COMPARE_WITH_TIMEOUT(snackbar.size(), 1, kTimeout);
