@@ -205,12 +205,12 @@ void RoutePageHostTest::shellLocationsAreOnePage()
 {
     auto router = signedInRouter(QStringLiteral("/rooms"));
     QObject shell;
-    QObject login;
+    QObject tenants;
     RoutePageSelector selector;
     selector.setRouterObject(router.get());
     selector.setShellPage(QStringLiteral("shell"));
     selector.setPages({{"shell", QVariantMap{{"component", QVariant::fromValue(&shell)}}},
-                       {"login", QVariantMap{{"component", QVariant::fromValue(&login)}}}});
+                       {"tenants", QVariantMap{{"component", QVariant::fromValue(&tenants)}}}});
     QSignalSpy loads(&selector, &RoutePageSelector::loadRequested);
     QSignalSpy updates(&selector, &RoutePageSelector::updateRequested);
     selector.show();
@@ -222,9 +222,9 @@ void RoutePageHostTest::shellLocationsAreOnePage()
     QCOMPARE(updates.size(), 0);
     QCOMPARE(selector.pageKey(), QStringLiteral("shell"));
 
-    router->go(QStringLiteral("/login"));
+    router->go(QStringLiteral("/tenants"));
     QCOMPARE(loads.size(), 2);
-    QCOMPARE(loads[1][2].value<QObject *>(), &login);
+    QCOMPARE(loads[1][2].value<QObject *>(), &tenants);
 }
 
 void RoutePageHostTest::nothingBeforeShow()
