@@ -56,7 +56,8 @@ void RoutePageSelector::setRouterObject(QObject *router)
     auto *typed = qobject_cast<Router *>(router);
     if (router && !typed)
         logLine(QStringLiteral("RoutePageSelector"),
-                QStringLiteral("not a router: ") + QString::fromLatin1(router->metaObject()->className()));
+                QStringLiteral("not a router: ") +
+                    QString::fromLatin1(router->metaObject()->className()));
     if (m_router == typed)
         return;
     disconnect(m_routerConnection);

@@ -21,8 +21,11 @@ const QUrl kChatSource(QStringLiteral("qrc:/qt/qml/Tamiro/screens/chat/ChatScree
 
 std::unique_ptr<Router> signedInRouter(const QString &location)
 {
-    return std::make_unique<Router>([] { return RedirectInputs{false, true, true, true}; },
-                                    location);
+    return std::make_unique<Router>(
+        [] {
+            return RedirectInputs{false, true, true, true};
+        },
+        location);
 }
 
 // A host in a view, its table written in QML as a frame would write it. `brokenPage` is the
@@ -104,12 +107,11 @@ void RoutePageHostTest::newKeyLoadsTheEntry()
     QObject shared;
     RoutePageSelector selector;
     selector.setRouterObject(router.get());
-    selector.setPages({{"chat",
-                        QVariantMap{{"source", kChatSource},
-                                    {"properties",
-                                     QVariantMap{{"router", QVariant::fromValue(&shared)}}},
-                                    {"params", QVariantMap{{"roomId", 0}, {"messageId", 0}}},
-                                    {"fallback", QVariant::fromValue(&fallback)}}}});
+    selector.setPages(
+        {{"chat", QVariantMap{{"source", kChatSource},
+                              {"properties", QVariantMap{{"router", QVariant::fromValue(&shared)}}},
+                              {"params", QVariantMap{{"roomId", 0}, {"messageId", 0}}},
+                              {"fallback", QVariant::fromValue(&fallback)}}}});
     QSignalSpy loads(&selector, &RoutePageSelector::loadRequested);
     QSignalSpy updates(&selector, &RoutePageSelector::updateRequested);
     selector.show();

@@ -395,7 +395,8 @@ void TstShellUi::pagesFollowTheRoute()
     router->go("/dm");
     QCOMPARE(welcomeText(), QStringLiteral("左のサイドバーから DM を選んでください"));
     router->go("/rooms");
-    QCOMPARE(welcomeText(), QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
+    QCOMPARE(welcomeText(),
+             QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
     router->go("/settings");
     QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
     QVERIFY(isShown(shown()));
