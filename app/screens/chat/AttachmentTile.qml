@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // One attachment of a message. Images are fetched with the user's token and shown up to
 // 360 x 320; every other kind is a card with the kind's icon and colours, the name, the size

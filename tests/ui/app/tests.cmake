@@ -30,3 +30,10 @@ tamiro_add_test(tst_ui_remote_image
   TIMEOUT 120)
 target_include_directories(tst_ui_remote_image PRIVATE ${CMAKE_SOURCE_DIR}/app
   ${CMAKE_SOURCE_DIR}/devserver)
+
+# Page hosting: the selector over a real router, and the host loaded offscreen.
+tamiro_add_test(tst_ui_route_page_host
+  SOURCES ${TAMIRO_TEST_DIR}/tst_route_page_host.cpp ${TAMIRO_TEST_DIR}/qml_test_support.h
+  LIBS app
+  LABELS ui)
+target_include_directories(tst_ui_route_page_host PRIVATE ${CMAKE_SOURCE_DIR}/app)
