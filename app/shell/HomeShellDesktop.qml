@@ -28,7 +28,7 @@ Rectangle {
         objectName: "sidebar"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         container: shell.container
-        onSnackbarRequested: (text, duration) => snackbar.show(text, duration)
+        onNotice: (text, durationMs) => snackbar.show(text, durationMs)
     }
 
     ShellPage {
@@ -37,7 +37,6 @@ Rectangle {
         anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
         anchors.topMargin: 28
         router: shell.router
-        chatScreenAvailable: shell.viewModel.hasModuleFile("screens/chat/ChatScreen.qml")
     }
 
     WindowController {

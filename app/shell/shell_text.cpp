@@ -43,9 +43,4 @@ QString trimForBanner(const QString &text)
     return result;
 }
 
-QString unreadBadgeText(qint64 count)
-{
-    return count > 99 ? QStringLiteral("99+") : QString::number(count);
-}
-
 } // namespace tamiro::shell

@@ -2,6 +2,8 @@
 
 // Small readers shared by the desktop shell and its sidebar.
 
+#include "format/badge_text.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,7 +26,7 @@ std::optional<qint64> openRoomId(const Router &router);
 // followed by "..." when longer.
 QString trimForBanner(const QString &text);
 
-// The text of an unread badge: the count, "99+" from 100 up.
-QString unreadBadgeText(qint64 count);
+// The badge rule lives with the other formats; the sidebar's tenant switcher reads it here.
+using format::unreadBadgeText;
 
 } // namespace tamiro::shell

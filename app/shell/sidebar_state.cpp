@@ -243,7 +243,7 @@ QCoro::Task<> SidebarState::saveOrder(QString tenant, QList<qint64> ids)
             emit self->reorderSaved(ids);
     } catch (...) {
         if (self)
-            emit self->snackbar(QStringLiteral("並び順の保存に失敗しました"), 4000);
+            emit self->notice(QStringLiteral("並び順の保存に失敗しました"), 4000);
     }
 }
 

@@ -108,8 +108,8 @@ signals:
     void accountChanged();
     void hasUpdateChanged();
     void locationChanged();
-    // A transient message at the bottom of the window.
-    void snackbar(const QString &text, int durationMs);
+    // A transient message at the bottom of the window (durationMs 0: the snackbar's default).
+    void notice(const QString &text, int durationMs);
     // The order of a group list was saved (tests).
     void reorderSaved(const QList<qint64> &ids);
 

@@ -1,4 +1,4 @@
-// The shell's small readers: the room of a location or of the router, the banner text, badges.
+// The shell's small readers: the room of a location or of the router, the banner text.
 // (Lenient ids are parseInt's, tested with the other field readers.)
 
 #include "test_main.h"
@@ -99,13 +99,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(shell::trimForBanner(text), expected);
-    }
-
-    void badgeText()
-    {
-        QCOMPARE(shell::unreadBadgeText(1), QStringLiteral("1"));
-        QCOMPARE(shell::unreadBadgeText(99), QStringLiteral("99"));
-        QCOMPARE(shell::unreadBadgeText(100), QStringLiteral("99+"));
     }
 };
 

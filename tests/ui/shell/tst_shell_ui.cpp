@@ -70,6 +70,7 @@ private slots:
     void startDmPickerOpensTheRoom();
     void draggingAGroupByItsHandle();
     void updateDotFollowsTheAnnouncement();
+    void pagesFollowTheRoute();
 
 private:
     std::unique_ptr<ProviderContainer>
@@ -273,7 +274,7 @@ void TstShellUi::failedSaveKeepsTheOrderAndSaysSo()
     QTRY_COMPARE_WITH_TIMEOUT(sidebar.otherGroups()->count(), 3, kTimeout);
     const QList<qint64> before = sidebar.otherGroups()->ids();
     m_server.testMode().failPath("/api/mobile/acme/rooms/reorder", 500);
-    QSignalSpy snackbar(&sidebar, &SidebarState::snackbar);
+    QSignalSpy snackbar(&sidebar, &SidebarState::notice);
     sidebar.moveGroup(false, 2, 0);
     const QList<qint64> expected{before[2], before[0], before[1]};
     QTRY_COMPARE_WITH_TIMEOUT(snackbar.size(), 1, kTimeout);
@@ -387,6 +388,48 @@ void TstShellUi::updateDotFollowsTheAnnouncement()
     QTRY_VERIFY_WITH_TIMEOUT(isShown(dot), kTimeout);
     announce(running);
     QTRY_VERIFY_WITH_TIMEOUT(!isShown(dot), kTimeout);
+}
+
+void TstShellUi::pagesFollowTheRoute()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms/2");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *page = findItem(view->rootObject(), "shellPage");
+    QVERIFY(findItem(page, "pageLoader"));
+    const auto shown = [page] { return page->property("item").value<QQuickItem *>(); };
+    const auto welcomeText = [&] { return textOf(findItem(shown(), "message")); };
+
+    QQuickItem *chat = shown();
+    QVERIFY(chat);
+    QCOMPARE(chat->property("roomId").toInt(), 2);
+    QCOMPARE(chat->property("messageId").toInt(), 0);
+    QVERIFY(!findItem(page, "chatPlaceholder"));
+
+    // The same room with a message to jump to: the open screen moves, no new one is made.
+    router->go("/rooms/2?message_id=31");
+    QCOMPARE(shown(), chat);
+    QCOMPARE(chat->property("messageId").toInt(), 31);
+    router->go("/rooms/2");
+    QCOMPARE(shown(), chat);
+    QCOMPARE(chat->property("messageId").toInt(), 0);
+
+    router->go("/rooms/3?message_id=4");
+    QVERIFY(shown() != chat);
+    QCOMPARE(shown()->property("roomId").toInt(), 3);
+    QCOMPARE(shown()->property("messageId").toInt(), 4);
+
+    router->go("/dm");
+    QCOMPARE(welcomeText(), QStringLiteral("左のサイドバーから DM を選んでください"));
+    router->go("/rooms");
+    QCOMPARE(welcomeText(),
+             QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
+    router->go("/settings");
+    QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
+    QVERIFY(isShown(shown()));
+    QCOMPARE(textOf(shown()->childItems().value(0)), QStringLiteral("この画面は準備中です"));
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)
