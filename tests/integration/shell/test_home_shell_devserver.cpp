@@ -140,6 +140,7 @@ private:
 
 void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
 {
+    LogCapture log;
     auto c = container();
     auto realtime = c->read(realtimeServiceProvider);
     auto shell = std::make_unique<ShellSessionState>(c.get());
@@ -158,9 +159,13 @@ void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
         await(c->read(mobileApiProvider)->createGroup("acme", "新しいグループ", std::nullopt, {2}));
     c->invalidate(roomsProvider);
     QTRY_VERIFY_WITH_TIMEOUT(shell->subscribedRoomIds().contains(created.id()), kTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        realtime->subscribedChannels().contains("private-room." + QString::number(created.id())),
-        kTimeout);
+    // Subscribed for real before the room goes: a deleted room's channel can no longer be
+    // authorised, and a subscription still on its way would be dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[Realtime] subscribed: private-room." +
+                                          QString::number(created.id())),
+                             kTimeout);
+    QVERIFY(
+        realtime->subscribedChannels().contains("private-room." + QString::number(created.id())));
 
     // It leaves the list again (deleted): the shell keeps it until it is disposed.
     await(c->read(mobileApiProvider)->deleteRoom("acme", created.id()));
