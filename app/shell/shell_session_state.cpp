@@ -18,7 +18,6 @@
 #include "shell/shell_text.h"
 #include "shell/toast_decision.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -81,11 +80,6 @@ QSet<qint64> ShellSessionState::subscribedRoomIds() const
     for (const auto &[id, lease] : m_roomLeases)
         ids.insert(id);
     return ids;
-}
-
-bool ShellSessionState::hasModuleFile(const QString &relativePath)
-{
-    return QFile::exists(QStringLiteral(":/qt/qml/Tamiro/") + relativePath);
 }
 
 WindowsNotifier &ShellSessionState::notifier() const

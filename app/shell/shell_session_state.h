@@ -54,9 +54,6 @@ public:
     bool showsToasts() const { return m_showsToasts; }
     void setShowsToasts(bool shows);
 
-    // Whether a file of the application's QML module exists ("screens/chat/ChatScreen.qml"),
-    // so the shell can show a screen that is not part of every build yet.
-    Q_INVOKABLE static bool hasModuleFile(const QString &relativePath);
 
     // The rooms whose channels this shell holds.
     QSet<qint64> subscribedRoomIds() const;
