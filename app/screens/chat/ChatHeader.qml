@@ -8,7 +8,7 @@ import Tamiro
 Rectangle {
     id: header
 
-    property ChatScreenState chat
+    property ChatHeaderState chat
 
     signal navigateRequested(string location)
     signal menuEntryChosen(string value)

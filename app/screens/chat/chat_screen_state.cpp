@@ -8,10 +8,11 @@
 #include "providers/provider_container.h"
 #include "providers/realtime_providers.h"
 #include "providers/service_providers.h"
-#include "screens/chat/chat_header.h"
+#include "screens/chat/chat_header_state.h"
 #include "screens/chat/composer_hooks.h"
 #include "screens/chat/message_composer_state.h"
 #include "screens/chat/message_format.h"
+#include "screens/chat/read_tracker.h"
 #include "screens/chat/timeline_model.h"
 #include "services/drafts/draft_storage.h"
 #include "services/log.h"
@@ -78,9 +79,9 @@ ChatScreenState::ChatScreenState(ProviderContainer *container, ChatScreenOptions
     , m_container(container)
     , m_options(options)
     , m_timeline(new TimelineModel(this))
+    , m_header(new ChatHeaderState(this))
 {
-    m_receiptTimer.setInterval(m_options.receiptInterval);
-    connect(&m_receiptTimer, &QTimer::timeout, this, [this] { loadReceipts(); });
+    connect(m_header, &ChatHeaderState::membersChanged, this, &ChatScreenState::onMembersChanged);
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(m_options.highlightDuration);
     connect(&m_highlightTimer, &QTimer::timeout, this, [this] { setHighlighted(std::nullopt); });
@@ -90,7 +91,6 @@ ChatScreenState::~ChatScreenState()
 {
     // Closing the screen: no more timers, events or cell listeners; the room's channel goes
     // (also when another part of the application wanted it: subscriptions are not counted).
-    m_receiptTimer.stop();
     m_highlightTimer.stop();
     disconnect(m_eventConnection);
     m_subscriptions.clear();
@@ -103,6 +103,7 @@ void ChatScreenState::setRoomId(qint64 roomId)
     if (m_started || m_roomId == roomId)
         return;
     m_roomId = roomId;
+    m_header->setRoomId(roomId);
     emit roomIdChanged();
 }
 
@@ -120,15 +121,6 @@ void ChatScreenState::setMessageId(qint64 messageId)
 bool ChatScreenState::empty() const
 {
     return !m_loading && m_timeline->isEmpty();
-}
-
-void ChatScreenState::setWide(bool wide)
-{
-    if (m_wide == wide)
-        return;
-    m_wide = wide;
-    emit wideChanged();
-    emit headerChanged();
 }
 
 std::optional<QString> ChatScreenState::tenant() const
@@ -166,6 +158,7 @@ void ChatScreenState::start()
     m_detailGate->setSingleShot(true);
     m_detailGate->setInterval(m_options.roomDetailTimeout);
     m_detailGate->start();
+    m_reads = new ReadTracker(&c, roomId, m_timeline, m_options.receiptInterval, this);
     watchContext();
 
     // The composer's send waits for ours and fails when it failed, so the composer keeps the
@@ -188,7 +181,7 @@ void ChatScreenState::start()
     emit composerChanged();
 
     loadInitial();
-    m_receiptTimer.start();
+    m_reads->startPolling();
 }
 
 void ChatScreenState::watchContext()
@@ -204,33 +197,12 @@ void ChatScreenState::watchContext()
             emit selfUserIdChanged();
         },
         true));
-    m_subscriptions.push_back(c.listen(
-        roomDetailProvider(m_roomId),
-        [this](const AsyncValue<RoomDetail> &detail) {
-            if (detail.hasData())
-                setRoomDetail(detail.value());
-            if (!detail.isLoading() && !m_detailSettled) {
-                m_detailSettled = true;
-                if (m_detailGate && m_detailGate->isActive())
-                    m_detailGate->start(0);
-                emit roomDetailSettled();
-            }
-        },
-        true));
-    m_subscriptions.push_back(c.listen(
-        onlineUsersProvider,
-        [this](const QSet<qint64> &online) {
-            m_online = online;
-            emit headerChanged();
-        },
-        true));
-    m_subscriptions.push_back(c.listen(
-        awayUsersProvider,
-        [this](const QSet<qint64> &away) {
-            m_away = away;
-            emit headerChanged();
-        },
-        true));
+    // The first load waits for the room detail (its own read marker) until it settles.
+    connect(m_header, &ChatHeaderState::detailSettled, this, [this] {
+        if (m_detailGate && m_detailGate->isActive())
+            m_detailGate->start(0);
+    });
+    m_header->watch(c);
     // A focus request from elsewhere (the pinned list) while the screen is open. Before the
     // first page is in, the first load picks it up.
     m_subscriptions.push_back(
@@ -242,19 +214,13 @@ void ChatScreenState::watchContext()
         }));
 }
 
-void ChatScreenState::setRoomDetail(std::optional<RoomDetail> detail)
+void ChatScreenState::onMembersChanged()
 {
-    if (m_detail == detail)
-        return;
-    const bool membersChanged = !m_detail || !detail || m_detail->members() != detail->members();
-    m_detail = std::move(detail);
-    if (membersChanged) {
-        m_timeline->setMembers(m_detail ? std::optional(m_detail->members()) : std::nullopt);
-        if (m_composer)
-            m_composer->setCandidates(mentionCandidates());
-        emit mentionCandidatesChanged();
-    }
-    emit headerChanged();
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    m_timeline->setMembers(detail ? std::optional(detail->members()) : std::nullopt);
+    if (m_composer)
+        m_composer->setCandidates(mentionCandidates());
+    emit mentionCandidatesChanged();
 }
 
 // --- loading ----------------------------------------------------------------------------
@@ -265,13 +231,14 @@ QCoro::Task<> ChatScreenState::loadInitial()
     const std::optional<QString> tenant = this->tenant();
     if (!tenant)
         co_return; // the progress ring stays
-    if (!m_detailSettled && m_detailGate) {
+    if (!m_header->isDetailSettled() && m_detailGate) {
         const std::shared_ptr<QTimer> gate = m_detailGate;
         co_await *gate;
         if (!self || !m_container)
             co_return;
     }
-    m_timeline->setLastReadAtOpen(m_detail ? m_detail->lastReadMessageId() : std::nullopt);
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    m_timeline->setLastReadAtOpen(detail ? detail->lastReadMessageId() : std::nullopt);
 
     std::exception_ptr failure;
     try {
@@ -342,48 +309,14 @@ QCoro::Task<> ChatScreenState::loadOlderPage()
 
 QCoro::Task<> ChatScreenState::markRead()
 {
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    const std::optional<qint64> largest = m_timeline->largestId();
-    if (!tenant || !largest)
-        co_return;
-    QPointer<ProviderContainer> scope(m_container);
-    if (!scope)
-        co_return;
-    try {
-        co_await scope->read(mobileApiProvider)->markRead(*tenant, m_roomId, *largest);
-        // The unread counts elsewhere changed at the service, open screen or not.
-        if (scope) {
-            scope->invalidate(roomsProvider);
-            scope->invalidate(dmListProvider);
-        }
-    } catch (...) {
-        // Silent by design: the next new message marks read again.
-    }
+    if (m_reads)
+        co_await m_reads->markRead();
 }
 
 QCoro::Task<> ChatScreenState::loadReceipts()
 {
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    try {
-        const QList<QJsonObject> answer =
-            co_await m_container->read(mobileApiProvider)->fetchReceipts(*tenant, m_roomId);
-        if (!self)
-            co_return;
-        QHash<qint64, qint64> receipts;
-        for (const QJsonObject &entry : answer) {
-            const auto user = jsonInteger(entry.value(QStringLiteral("user_id")));
-            const auto lastRead = jsonInteger(entry.value(QStringLiteral("last_read_message_id")));
-            if (user && lastRead)
-                receipts.insert(*user, *lastRead);
-        }
-        m_timeline->setReceipts(receipts);
-    } catch (...) {
-        // Silent: the previous receipts remain.
-    }
+    if (m_reads)
+        co_await m_reads->loadReceipts();
 }
 
 std::optional<qint64> ChatScreenState::lastReadAtOpen() const
@@ -789,79 +722,15 @@ void ChatScreenState::clearQuoteTarget()
     emit quoteTargetChanged();
 }
 
-// --- header and QML values ----------------------------------------------------------------
-
-QString ChatScreenState::title() const
-{
-    return m_detail ? chat_header::title(m_detail->room(), m_wide) : QStringLiteral("チャット");
-}
-
-QString ChatScreenState::directPartnerLine() const
-{
-    if (!m_detail || !m_wide || !m_detail->room().isDirect())
-        return QString();
-    const auto partner = m_detail->room().partner();
-    return partner ? QStringLiteral("@u") + QString::number(partner->id()) : QString();
-}
-
-QString ChatScreenState::descriptionLine() const
-{
-    if (!m_detail || m_detail->room().type() != u"group")
-        return QString();
-    return chat_detail::truncate(m_detail->room().description(), m_wide ? 50 : 40)
-        .value_or(QString());
-}
-
-QString ChatScreenState::subtitle() const
-{
-    if (!m_detail)
-        return QString();
-    return chat_header::subtitleFor(m_detail->room(), memberCount(), m_online, m_away);
-}
-
-bool ChatScreenState::showOnlineDot() const
-{
-    return m_detail && chat_header::shouldShowOnlineDot(m_detail->room(), m_online);
-}
-
-int ChatScreenState::memberCount() const
-{
-    return m_detail ? int(m_detail->members().size()) : 0;
-}
-
-bool ChatScreenState::showMembersAction() const
-{
-    return m_detail && !m_detail->room().isDirect();
-}
-
-bool ChatScreenState::showSettingsAction() const
-{
-    return m_detail && m_detail->room().type() == u"group";
-}
-
-QString ChatScreenState::backTarget() const
-{
-    return m_detail ? chat_header::backTarget(m_detail->room()) : QStringLiteral("/rooms");
-}
-
-QVariantList ChatScreenState::menuEntries() const
-{
-    if (!m_detail)
-        return {};
-    return chat_header::menuEntries(m_detail->room(), memberCount(), m_roomId);
-}
-
-QVariant ChatScreenState::roomDetailValue() const
-{
-    return m_detail ? QVariant::fromValue(*m_detail) : QVariant();
-}
+// --- QML values ---------------------------------------------------------------------------
 
 QList<MentionMember> ChatScreenState::mentionCandidates() const
 {
     QList<MentionMember> candidates;
-    if (!m_detail)
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    if (!detail)
         return candidates;
-    for (const RoomMember &member : m_detail->members())
+    for (const RoomMember &member : detail->members())
         candidates.append({member.id(), member.name(), member.avatarUrl()});
     return candidates;
 }

@@ -3,7 +3,7 @@
 #include "models/chat_message.h"
 #include "models/room_detail.h"
 #include "providers/provider_container.h"
-#include "screens/chat/chat_header.h"
+#include "screens/chat/chat_header_state.h"
 #include "screens/chat/mention_member.h"
 #include "screens/chat/message_composer_state.h"
 #include "screens/chat/timeline_model.h"
@@ -27,6 +27,7 @@
 
 namespace tamiro {
 
+class ReadTracker;
 class RealtimeService;
 struct RealtimeEvent;
 
@@ -58,23 +59,8 @@ class ChatScreenState : public QObject {
     Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(qint64 selfUserId READ selfUserIdValue NOTIFY selfUserIdChanged)
-    // Header. `wide` is set by the view (window at least 800 wide).
-    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
-    Q_PROPERTY(bool roomDetailAvailable READ roomDetailAvailable NOTIFY headerChanged)
-    Q_PROPERTY(QString title READ title NOTIFY headerChanged)
-    Q_PROPERTY(QString directPartnerLine READ directPartnerLine NOTIFY headerChanged)
-    Q_PROPERTY(QString descriptionLine READ descriptionLine NOTIFY headerChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
-    Q_PROPERTY(bool showOnlineDot READ showOnlineDot NOTIFY headerChanged)
-    Q_PROPERTY(int memberCount READ memberCount NOTIFY headerChanged)
-    Q_PROPERTY(bool showMembersAction READ showMembersAction NOTIFY headerChanged)
-    Q_PROPERTY(bool showSettingsAction READ showSettingsAction NOTIFY headerChanged)
-    Q_PROPERTY(QString backTarget READ backTarget NOTIFY headerChanged)
-    // [{text, value, route}] in menu order; route is "" for entries handled by the screen
-    // ("members", "settings", "poll").
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY headerChanged)
-    // The room detail as a gadget (invalid while not available), for the sheets.
-    Q_PROPERTY(QVariant roomDetail READ roomDetailValue NOTIFY headerChanged)
+    // The title lines, status, actions and menu; the view sets its `wide`.
+    Q_PROPERTY(tamiro::ChatHeaderState *header READ header CONSTANT)
     // [{id, name, avatarUrl}] every member in member order; empty without room detail.
     Q_PROPERTY(
         QVariantList mentionCandidates READ mentionCandidatesValue NOTIFY mentionCandidatesChanged)
@@ -104,27 +90,15 @@ public:
     bool loadingOlder() const { return m_loadingOlder; }
     bool empty() const;
     std::optional<qint64> selfUserId() const { return m_selfUserId; }
-    bool wide() const { return m_wide; }
-    void setWide(bool wide);
-
-    bool roomDetailAvailable() const { return m_detail.has_value(); }
-    std::optional<RoomDetail> roomDetail() const { return m_detail; }
-    QString title() const;
-    QString directPartnerLine() const;
-    QString descriptionLine() const;
-    QString subtitle() const;
-    bool showOnlineDot() const;
-    int memberCount() const;
-    bool showMembersAction() const;
-    bool showSettingsAction() const;
-    QString backTarget() const;
-    QVariantList menuEntries() const;
+    ChatHeaderState *header() const { return m_header; }
+    std::optional<RoomDetail> roomDetail() const { return m_header->roomDetail(); }
     QList<MentionMember> mentionCandidates() const;
     std::optional<ChatMessage> quoteTarget() const { return m_quoteTarget; }
     bool hasQuoteTarget() const { return m_quoteTarget.has_value(); }
     std::optional<qint64> highlightedMessageId() const { return m_highlighted; }
     std::optional<qint64> lastReadAtOpen() const;
     QHash<qint64, qint64> receipts() const;
+    ReadTracker *readTracker() const { return m_reads; }
     bool isSubscribed() const { return m_subscribed; }
 
     // Starts the first load and the receipt timer (once).
@@ -161,8 +135,6 @@ signals:
     void loadingOlderChanged();
     void emptyChanged();
     void selfUserIdChanged();
-    void wideChanged();
-    void headerChanged();
     void mentionCandidatesChanged();
     void quoteTargetChanged();
     void highlightedMessageIdChanged();
@@ -174,8 +146,6 @@ signals:
     void sent();
     // The header menu's poll entry: the view opens the poll dialog.
     void pollDialogRequested();
-    // The room detail has been read or has failed (the first load waits for it).
-    void roomDetailSettled();
 
 private:
     QCoro::Task<> loadInitial();
@@ -192,7 +162,7 @@ private:
     void handleEvent(const QString &event, const QJsonObject &data);
     void focusOn(qint64 id);
     void watchContext();
-    void setRoomDetail(std::optional<RoomDetail> detail);
+    void onMembersChanged();
     void setLoading(bool loading);
     void setHasMore(bool hasMore);
     void setLoadingOlder(bool loadingOlder);
@@ -201,13 +171,14 @@ private:
     std::optional<QString> tenant() const;
     qint64 selfUserIdValue() const { return m_selfUserId.value_or(0); }
     qint64 highlightedMessageIdValue() const { return m_highlighted.value_or(0); }
-    QVariant roomDetailValue() const;
     QVariantList mentionCandidatesValue() const;
     QVariant quoteTargetValue() const;
 
     QPointer<ProviderContainer> m_container;
     ChatScreenOptions m_options;
     TimelineModel *m_timeline = nullptr;
+    ChatHeaderState *m_header = nullptr;
+    ReadTracker *m_reads = nullptr;
     QPointer<MessageComposerState> m_composer;
     std::shared_ptr<RealtimeService> m_realtime;
     QMetaObject::Connection m_eventConnection;
@@ -220,16 +191,10 @@ private:
     bool m_hasMore = true;
     bool m_loadingOlder = false;
     bool m_subscribed = false;
-    bool m_wide = true;
-    bool m_detailSettled = false;
     std::optional<qint64> m_selfUserId;
-    std::optional<RoomDetail> m_detail;
-    QSet<qint64> m_online;
-    QSet<qint64> m_away;
     std::optional<ChatMessage> m_quoteTarget;
     std::optional<qint64> m_highlighted;
     std::optional<qint64> m_lastFocusTarget;
-    QTimer m_receiptTimer;
     QTimer m_highlightTimer;
     // Fires when the room detail has settled (or after its timeout). Shared with the first
     // load so that a screen closed meanwhile leaves the load a timer to wake up on.

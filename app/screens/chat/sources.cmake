@@ -16,9 +16,11 @@ list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
 list(APPEND TAMIRO_CORE_SOURCES
   screens/chat/chat_header.h screens/chat/chat_header.cpp
   screens/chat/timeline_model.h screens/chat/timeline_model.cpp
+  screens/chat/read_tracker.h screens/chat/read_tracker.cpp
 )
 list(APPEND TAMIRO_UI_SOURCES
   screens/chat/chat_screen_state.h screens/chat/chat_screen_state.cpp
+  screens/chat/chat_header_state.h screens/chat/chat_header_state.cpp
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)

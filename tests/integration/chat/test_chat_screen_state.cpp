@@ -453,8 +453,8 @@ private slots:
         QCOMPARE(state->lastReadAtOpen(), std::nullopt);
         QVERIFY(dividers(*state).isEmpty());
         QVERIFY(state->timeline()->rowCount() > 0);
-        QVERIFY(!state->roomDetailAvailable());
-        QCOMPARE(state->title(), QStringLiteral("チャット"));
+        QVERIFY(!state->header()->roomDetailAvailable());
+        QCOMPARE(state->header()->title(), QStringLiteral("チャット"));
     }
 
     void receiptsAndReadCounts()
@@ -591,28 +591,28 @@ private slots:
         QFETCH(bool, settings);
         auto c = signedInContainer(*m_server);
         ChatScreenState state(c.get(), fastOptions());
-        state.setWide(wide);
+        state.header()->setWide(wide);
         state.setRoomId(roomId);
-        QCOMPARE(state.title(), QStringLiteral("チャット"));
+        QCOMPARE(state.header()->title(), QStringLiteral("チャット"));
         QVERIFY(state.mentionCandidates().isEmpty());
         state.start();
-        QTRY_VERIFY_WITH_TIMEOUT(state.roomDetailAvailable(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(state.header()->roomDetailAvailable(), kTimeout);
         if (!title.isEmpty())
-            QCOMPARE(state.title(), title);
-        QCOMPARE(state.backTarget(), back);
-        QCOMPARE(state.showMembersAction(), members);
-        QCOMPARE(state.showSettingsAction(), settings);
-        QVERIFY(state.memberCount() > 0);
-        QCOMPARE(state.mentionCandidates().size(), state.memberCount());
+            QCOMPARE(state.header()->title(), title);
+        QCOMPARE(state.header()->backTarget(), back);
+        QCOMPARE(state.header()->showMembersAction(), members);
+        QCOMPARE(state.header()->showSettingsAction(), settings);
+        QVERIFY(state.header()->memberCount() > 0);
+        QCOMPARE(state.mentionCandidates().size(), state.header()->memberCount());
         QCOMPARE(state.composer()->candidates(), state.mentionCandidates());
-        QVERIFY(!state.subtitle().isEmpty());
+        QVERIFY(!state.header()->subtitle().isEmpty());
         if (roomId == announcements) {
-            QVERIFY(!state.descriptionLine().isEmpty());
-            QVERIFY(state.descriptionLine().size() <= (wide ? 51 : 41));
-            QCOMPARE(state.subtitle(), QStringLiteral("グループチャット (9人)"));
+            QVERIFY(!state.header()->descriptionLine().isEmpty());
+            QVERIFY(state.header()->descriptionLine().size() <= (wide ? 51 : 41));
+            QCOMPARE(state.header()->subtitle(), QStringLiteral("グループチャット (9人)"));
         }
         if (roomId == suzukiDm)
-            QCOMPARE(state.directPartnerLine(), QStringLiteral("@u2"));
+            QCOMPARE(state.header()->directPartnerLine(), QStringLiteral("@u2"));
     }
 
     void closingEndsEverything()
