@@ -53,7 +53,7 @@ Rectangle {
 
     Connections {
         target: root.viewModel
-        function onSnackbar(text) { root.showSnackbar(text) }
+        function onNotice(text, durationMs) { root.showSnackbar(text, durationMs) }
         function onPollDialogRequested() { root.openPollDialog() }
         function onScrollToRowRequested(row, animated) { list.scrollToRow(row, animated) }
     }

@@ -7,3 +7,5 @@ tamiro_add_test(test_chat_composer SOURCES ${TAMIRO_TEST_DIR}/test_composer.cpp
   LIBS tamiro_core LABELS unit chat)
 tamiro_add_test(test_draft_storage SOURCES ${TAMIRO_TEST_DIR}/test_draft_storage.cpp
   LIBS tamiro_core LABELS unit chat)
+tamiro_add_test(test_chat_event_reducer SOURCES ${TAMIRO_TEST_DIR}/test_chat_event_reducer.cpp
+  LIBS tamiro_core LABELS unit chat)
