@@ -1,6 +1,6 @@
 #include "widgets/tenant_user_list_model.h"
 
-#include "shell/shell_text.h"
+#include "models/parse.h"
 
 namespace tamiro {
 
@@ -23,7 +23,7 @@ QVariant TenantUserListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= m_users.size())
         return {};
     const QJsonObject &user = m_users.at(index.row());
-    const std::optional<qint64> id = shell::asInt(user.value(QStringLiteral("id")));
+    const std::optional<qint64> id = parseInt(user.value(QStringLiteral("id")));
     switch (role) {
     case UserIdRole:
         return id ? QVariant(*id) : QVariant();

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
 // growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
@@ -266,10 +267,9 @@ Rectangle {
         }
     }
 
-    ChatSnackbar {
+    Snackbar {
         id: snackbar
         objectName: "snackbar"
-        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: bottomPanel.top
         anchors.bottomMargin: 12
         z: 10

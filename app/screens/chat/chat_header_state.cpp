@@ -1,9 +1,9 @@
 #include "screens/chat/chat_header_state.h"
 
+#include "format/text_format.h"
 #include "providers/data_providers.h"
 #include "providers/presence_providers.h"
 #include "screens/chat/chat_header.h"
-#include "screens/chat/message_format.h"
 
 namespace tamiro {
 
@@ -87,8 +87,7 @@ QString ChatHeaderState::descriptionLine() const
 {
     if (!m_detail || m_detail->room().type() != u"group")
         return QString();
-    return chat_detail::truncate(m_detail->room().description(), m_wide ? 50 : 40)
-        .value_or(QString());
+    return format::truncate(m_detail->room().description(), m_wide ? 50 : 40).value_or(QString());
 }
 
 QString ChatHeaderState::subtitle() const

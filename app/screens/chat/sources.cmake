@@ -12,9 +12,12 @@ list(APPEND TAMIRO_CORE_SOURCES
 )
 # The static extensions library needs the core library after it on the link line.
 list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
-# The conversation's view-model (QML type ChatScreenState) and its timeline model.
+# The conversation's view-model (QML type ChatScreenState), its timeline model and the message
+# presenter the timeline (and any other list of messages) shows messages through.
 list(APPEND TAMIRO_CORE_SOURCES
   screens/chat/chat_header.h screens/chat/chat_header.cpp
+  screens/chat/message_presentation.h
+  screens/chat/message_presenter.h screens/chat/message_presenter.cpp
   screens/chat/timeline_model.h screens/chat/timeline_model.cpp
   screens/chat/read_tracker.h screens/chat/read_tracker.cpp
   screens/chat/chat_event_reducer.h screens/chat/chat_event_reducer.cpp
