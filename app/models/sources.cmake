@@ -20,6 +20,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/chat_message.h models/chat_message.cpp
   models/pin_change.h models/pin_change.cpp
   models/message_page.h models/message_page.cpp
+  models/read_receipt.h models/read_receipt.cpp
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp
   models/task_query.h

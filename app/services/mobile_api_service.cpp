@@ -54,6 +54,17 @@ QCoro::Task<QList<QJsonObject>> rawMapsAt(QCoro::Task<ApiResponse> request, QStr
     co_return out;
 }
 
+// Read receipts: an entry without both ids is skipped, the others still count.
+QCoro::Task<QList<ReadReceipt>> receiptsAt(QCoro::Task<ApiResponse> request, QString key)
+{
+    QList<ReadReceipt> out;
+    for (const QJsonObject &entry : co_await rawMapsAt(std::move(request), key)) {
+        if (const std::optional<ReadReceipt> receipt = ReadReceipt::fromJson(entry))
+            out.append(*receipt);
+    }
+    co_return out;
+}
+
 template <class T> QCoro::Task<T> recordAt(QCoro::Task<ApiResponse> request, QString key)
 {
     const QJsonObject json = requireObject(co_await std::move(request));
@@ -308,10 +319,10 @@ QCoro::Task<> MobileApiService::markRead(QString tenant, qint64 roomId, qint64 l
         object({{QStringLiteral("last_read_message_id"), QJsonValue(lastReadMessageId)}})));
 }
 
-QCoro::Task<QList<QJsonObject>> MobileApiService::fetchReceipts(QString tenant, qint64 roomId)
+QCoro::Task<QList<ReadReceipt>> MobileApiService::fetchReceipts(QString tenant, qint64 roomId)
 {
-    return rawMapsAt(m_api.get(base(tenant, QStringLiteral("/rooms/%1/receipts").arg(roomId))),
-                     QStringLiteral("receipts"));
+    return receiptsAt(m_api.get(base(tenant, QStringLiteral("/rooms/%1/receipts").arg(roomId))),
+                      QStringLiteral("receipts"));
 }
 
 QCoro::Task<MessagePage> MobileApiService::fetchMessages(QString tenant, qint64 roomId,

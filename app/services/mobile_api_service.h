@@ -9,6 +9,7 @@
 #include "models/pin_change.h"
 #include "models/poll_option.h"
 #include "models/reaction_summary.h"
+#include "models/read_receipt.h"
 #include "models/room.h"
 #include "models/room_detail.h"
 #include "models/webhook.h"
@@ -48,7 +49,8 @@ public:
     // The new favourite time as written by the service; none when no longer a favourite.
     QCoro::Task<std::optional<QDateTime>> toggleRoomFavorite(QString tenant, qint64 roomId);
     QCoro::Task<> markRead(QString tenant, qint64 roomId, qint64 lastReadMessageId);
-    QCoro::Task<QList<QJsonObject>> fetchReceipts(QString tenant, qint64 roomId);
+    // Entries without both ids are left out.
+    QCoro::Task<QList<ReadReceipt>> fetchReceipts(QString tenant, qint64 roomId);
     QCoro::Task<MessagePage> fetchMessages(QString tenant, qint64 roomId,
                                            std::optional<qint64> beforeId = std::nullopt);
     // Multipart: "body" when not empty, "quoted_message_id" when given, one "attachments[]"

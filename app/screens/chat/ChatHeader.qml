@@ -9,7 +9,7 @@ import "../../widgets"
 Rectangle {
     id: header
 
-    property ChatScreenState chat
+    property ChatHeaderState chat
 
     signal navigateRequested(string location)
     signal menuEntryChosen(string value)

@@ -45,7 +45,7 @@ Rectangle {
 
     // Keeps the view-model's layout in step with the window (wide from 800 pixels).
     Binding {
-        target: root.viewModel
+        target: root.viewModel.header
         property: "wide"
         value: (root.Window.window ? root.Window.window.width : root.width) >= 800
     }
@@ -54,7 +54,7 @@ Rectangle {
 
     Connections {
         target: root.viewModel
-        function onSnackbar(text) { root.showSnackbar(text) }
+        function onNotice(text, durationMs) { root.showSnackbar(text, durationMs) }
         function onPollDialogRequested() { root.openPollDialog() }
         function onScrollToRowRequested(row, animated) { list.scrollToRow(row, animated) }
     }
@@ -67,18 +67,18 @@ Rectangle {
         id: header
         objectName: "chatHeader"
         width: parent.width
-        chat: root.viewModel
+        chat: root.viewModel.header
         onNavigateRequested: location => root.navigate(location)
         onMenuEntryChosen: value => {
             if (value === "poll")
                 root.openPollDialog()
             else if (value === "members")
-                root.membersRequested(root.viewModel.roomDetail)
+                root.membersRequested(root.viewModel.header.roomDetail)
             else if (value === "settings")
-                root.settingsRequested(root.viewModel.roomDetail)
+                root.settingsRequested(root.viewModel.header.roomDetail)
         }
-        onMembersRequested: root.membersRequested(root.viewModel.roomDetail)
-        onSettingsRequested: root.settingsRequested(root.viewModel.roomDetail)
+        onMembersRequested: root.membersRequested(root.viewModel.header.roomDetail)
+        onSettingsRequested: root.settingsRequested(root.viewModel.header.roomDetail)
     }
 
     Item {

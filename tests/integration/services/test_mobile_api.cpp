@@ -204,8 +204,13 @@ private slots:
         QCOMPARE(
             jsonOf(last("/api/mobile/acme/rooms/2/read")).value("last_read_message_id").toInteger(),
             sent.id());
-        const QList<QJsonObject> receipts = run(m_service->fetchReceipts(acme, 2));
+        const QList<ReadReceipt> receipts = run(m_service->fetchReceipts(acme, 2));
         QVERIFY(!receipts.isEmpty());
+        // Ours is among them, at least at the message just marked.
+        const qint64 me = m_server->userId(sato);
+        QVERIFY(std::any_of(receipts.begin(), receipts.end(), [&](const ReadReceipt &r) {
+            return r.userId == me && r.lastReadMessageId >= sent.id();
+        }));
 
         run(m_service->deleteMessage(acme, sent.id()));
         QCOMPARE(last(messagePath, "DELETE").method, QStringLiteral("DELETE"));

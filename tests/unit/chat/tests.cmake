@@ -14,3 +14,5 @@ tamiro_add_test(test_message_presenter SOURCES ${TAMIRO_TEST_DIR}/test_message_p
   LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
 tamiro_add_test(test_timeline_model SOURCES ${TAMIRO_TEST_DIR}/test_timeline_model.cpp
   LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
+tamiro_add_test(test_chat_event_reducer SOURCES ${TAMIRO_TEST_DIR}/test_chat_event_reducer.cpp
+  LIBS tamiro_core LABELS unit chat)
