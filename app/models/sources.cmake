@@ -21,5 +21,6 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/message_page.h models/message_page.cpp
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp
+  models/tenant_user.h models/tenant_user.cpp
   models/task_query.h
 )

@@ -8,6 +8,7 @@
 #include "models/reaction_summary.h"
 #include "models/room.h"
 #include "models/room_detail.h"
+#include "models/tenant_user.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -73,9 +74,9 @@ public:
     QCoro::Task<> addMember(QString tenant, qint64 roomId, qint64 userId);
     QCoro::Task<> removeMember(QString tenant, qint64 roomId, qint64 userId);
     QCoro::Task<Room> startDirectDm(QString tenant, qint64 userId);
-    QCoro::Task<QList<QJsonObject>> searchTenantUsers(QString tenant, QString q,
-                                                      std::optional<qint64> excludeRoomId = {},
-                                                      bool includeSelf = false);
+    QCoro::Task<QList<TenantUser>> searchTenantUsers(QString tenant, QString q,
+                                                     std::optional<qint64> excludeRoomId = {},
+                                                     bool includeSelf = false);
     QCoro::Task<QJsonObject> search(QString tenant, QString q);
     QCoro::Task<QList<QJsonObject>> fetchWebhooks(QString tenant, qint64 roomId);
     QCoro::Task<QJsonObject> createWebhook(QString tenant, qint64 roomId, QString name);

@@ -22,7 +22,6 @@ list(APPEND TAMIRO_UI_QML
   shell/DmRow.qml
   shell/LinkRow.qml
   shell/SidebarUserTile.qml
-  shell/Snackbar.qml
   shell/sidebar_palette.js
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.

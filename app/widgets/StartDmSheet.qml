@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
-import "../shell"
 
 // The start-DM picker: search the tenant's people and open the DM with the one tapped (oneself:
 // the memo room). A dialog of at most 480 x 560 with rounded corners on a wide window, a sheet

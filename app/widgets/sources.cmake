@@ -10,6 +10,7 @@ list(APPEND TAMIRO_UI_QML
 )
 list(APPEND TAMIRO_UI_QML
   widgets/AccountScreenFrame.qml
+  widgets/Snackbar.qml
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/widgets)
