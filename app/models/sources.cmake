@@ -18,6 +18,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/poll_option.h models/poll_option.cpp
   models/poll.h models/poll.cpp
   models/chat_message.h models/chat_message.cpp
+  models/pin_change.h models/pin_change.cpp
   models/message_page.h models/message_page.cpp
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp

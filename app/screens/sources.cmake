@@ -1,4 +1,8 @@
-# Pieces the screens share: search as you type (core, no QML).
+# The base every screen's view-model derives from, and the pieces screens share.
+list(APPEND TAMIRO_UI_SOURCES
+  screens/screen_state.h screens/screen_state.cpp
+)
+# Search as you type (core, no QML).
 list(APPEND TAMIRO_CORE_SOURCES
   screens/debounced_query.h screens/debounced_query.cpp
 )

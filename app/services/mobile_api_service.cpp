@@ -366,9 +366,9 @@ QCoro::Task<> MobileApiService::deleteMessage(QString tenant, qint64 messageId)
         m_api.deleteRequest(base(tenant, QStringLiteral("/messages/") + num(messageId))));
 }
 
-QCoro::Task<QJsonObject> MobileApiService::togglePin(QString tenant, qint64 messageId)
+QCoro::Task<PinChange> MobileApiService::togglePin(QString tenant, qint64 messageId)
 {
-    return wholeMap(m_api.post(base(tenant, QStringLiteral("/messages/%1/pin").arg(messageId))));
+    return wholeBody<PinChange>(m_api.post(base(tenant, QStringLiteral("/messages/%1/pin").arg(messageId))));
 }
 
 QCoro::Task<QList<ReactionSummary>>

@@ -4,6 +4,7 @@
 #include "models/chat_task.h"
 #include "models/message_attachment.h"
 #include "models/message_page.h"
+#include "models/pin_change.h"
 #include "models/poll_option.h"
 #include "models/reaction_summary.h"
 #include "models/room.h"
@@ -55,7 +56,7 @@ public:
                                          std::optional<qint64> quotedMessageId);
     QCoro::Task<ChatMessage> editMessage(QString tenant, qint64 messageId, QString body);
     QCoro::Task<> deleteMessage(QString tenant, qint64 messageId);
-    QCoro::Task<QJsonObject> togglePin(QString tenant, qint64 messageId);
+    QCoro::Task<PinChange> togglePin(QString tenant, qint64 messageId);
     QCoro::Task<QList<ReactionSummary>> toggleReaction(QString tenant, qint64 messageId,
                                                        QString emoji);
     QCoro::Task<> deleteAttachment(QString tenant, qint64 attachmentId);

@@ -50,21 +50,6 @@ std::optional<qint64> jsonInteger(const QJsonValue &value)
     return parseInt(value);
 }
 
-// The pin rule shared by the pin answer and the live event: no (or a null) "pinned_at"
-// unpins; an unreadable one keeps the pin time as it was.
-ChatMessage withPin(const ChatMessage &message, const QJsonObject &data)
-{
-    ChatMessage::Changes changes;
-    const QJsonValue pinnedAt = data.value(QStringLiteral("pinned_at"));
-    if (pinnedAt.isUndefined() || pinnedAt.isNull()) {
-        changes.clearPin = true;
-    } else {
-        changes.pinnedAt = parseDateTime(pinnedAt);
-        changes.pinnedBy = parseInt(data.value(QStringLiteral("pinned_by")));
-    }
-    return message.copyWith(changes);
-}
-
 } // namespace
 
 ChatScreenState::ChatScreenState(QObject *parent)
@@ -515,7 +500,7 @@ void ChatScreenState::handleEvent(const QString &event, const QJsonObject &data)
             if (!id)
                 return;
             if (const auto current = m_timeline->messageById(*id))
-                m_timeline->replace(withPin(*current, data));
+                m_timeline->replace(PinChange::fromJson(data).applyTo(*current));
         }
     } catch (const std::exception &e) {
         logError(chatTag, QStringLiteral("event ignored: ") + event, e);
@@ -647,12 +632,12 @@ QCoro::Task<> ChatScreenState::doTogglePin(qint64 id)
         co_return;
     std::exception_ptr failure;
     try {
-        const QJsonObject answer =
+        const PinChange answer =
             co_await m_container->read(mobileApiProvider)->togglePin(*tenant, id);
         if (!self)
             co_return;
         if (const auto current = m_timeline->messageById(id))
-            m_timeline->replace(withPin(*current, answer));
+            m_timeline->replace(answer.applyTo(*current));
         co_return;
     } catch (...) {
         failure = std::current_exception();

@@ -1,6 +1,5 @@
 #include "screens/login/login_screen_state.h"
 
-#include "providers/app_scope.h"
 #include "providers/provider_container.h"
 #include "screens/login/account_access.h"
 #include "screens/login/login_failure.h"
@@ -11,14 +10,14 @@
 namespace tamiro {
 
 LoginScreenState::LoginScreenState(QObject *parent)
-    : LoginScreenState(AppScope::container(), parent)
+    : ScreenState(nullptr, parent)
 {
 }
 
 LoginScreenState::LoginScreenState(ProviderContainer *container, QObject *parent)
-    : QObject(parent)
-    , m_container(container)
+    : ScreenState(container, parent)
 {
+    start();
 }
 
 void LoginScreenState::login()
@@ -37,9 +36,9 @@ QCoro::Task<> LoginScreenState::doLogin()
     const QString appVersion = DeploymentSettings::fromBuild().appVersion;
     std::exception_ptr failure;
     try {
-        if (!m_container)
+        if (!container())
             throw std::runtime_error("no application container");
-        QPointer container(m_container);
+        QPointer<ProviderContainer> container(this->container());
         const AuthResult result = co_await account::signIn(*container, appVersion, deviceId);
         if (container) {
             account::setLoggedIn(*container, result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/screen_state.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,7 @@ class ProviderContainer;
 
 // The sign-in screen: runs single sign-on and turns its failures into the message under the
 // button. On success it only updates the sign-in state; the router moves on by itself.
-class LoginScreenState : public QObject {
+class LoginScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -23,6 +25,7 @@ class LoginScreenState : public QObject {
 public:
     // QML-created screens use the application's container.
     explicit LoginScreenState(QObject *parent = nullptr);
+    // Ready at once in `container`.
     LoginScreenState(ProviderContainer *container, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
@@ -37,12 +40,14 @@ signals:
     // A sign-in attempt has ended (either way).
     void finished();
 
+protected:
+    void onStart() override {}
+
 private:
     QCoro::Task<> doLogin();
     void setBusy(bool busy);
     void setErrorText(const QString &text);
 
-    QPointer<ProviderContainer> m_container;
     bool m_busy = false;
     QString m_errorText;
 };

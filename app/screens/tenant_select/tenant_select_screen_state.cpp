@@ -1,6 +1,5 @@
 #include "screens/tenant_select/tenant_select_screen_state.h"
 
-#include "providers/app_scope.h"
 #include "providers/provider_container.h"
 #include "screens/login/account_access.h"
 #include "services/deployment_settings.h"
@@ -9,28 +8,26 @@
 namespace tamiro {
 
 TenantSelectScreenState::TenantSelectScreenState(QObject *parent)
-    : TenantSelectScreenState(AppScope::container(), parent)
-{
-}
-
-TenantSelectScreenState::TenantSelectScreenState(ProviderContainer *container, QObject *parent)
-    : QObject(parent)
-    , m_container(container)
+    : ScreenState(nullptr, parent)
     , m_tenants(new TenantListModel(this))
 {
     m_tenants->setHostSuffix(DeploymentSettings::fromBuild().tenantHostSuffix);
-    attach();
+}
+
+TenantSelectScreenState::TenantSelectScreenState(ProviderContainer *container, QObject *parent)
+    : TenantSelectScreenState(parent)
+{
+    setContainerObject(container);
+    start();
 }
 
 TenantSelectScreenState::~TenantSelectScreenState() = default;
 
-void TenantSelectScreenState::attach()
+void TenantSelectScreenState::onStart()
 {
-    if (!m_container)
-        return;
-    m_tenants->setTenants(account::tenants(*m_container));
+    m_tenants->setTenants(account::tenants(*container()));
     m_authSubscription = account::listenTenants(
-        *m_container, [this](const QList<Tenant> &tenants) { m_tenants->setTenants(tenants); });
+        *container(), [this](const QList<Tenant> &tenants) { m_tenants->setTenants(tenants); });
 }
 
 void TenantSelectScreenState::refresh()
@@ -53,13 +50,13 @@ void TenantSelectScreenState::logout()
 QCoro::Task<> TenantSelectScreenState::doRefresh()
 {
     QPointer self(this);
-    if (!m_container)
+    if (!container())
         co_return;
     try {
-        const AuthResult result = co_await account::fetchMe(*m_container);
-        if (!self || !m_container)
+        const AuthResult result = co_await account::fetchMe(*container());
+        if (!self || !container())
             co_return;
-        account::setLoggedIn(*m_container, result);
+        account::setLoggedIn(*container(), result);
     } catch (...) {
         // A failed refresh keeps what is shown.
     }
@@ -68,9 +65,9 @@ QCoro::Task<> TenantSelectScreenState::doRefresh()
 QCoro::Task<> TenantSelectScreenState::doSelect(QString code)
 {
     QPointer self(this);
-    if (!m_container)
+    if (!container())
         co_return;
-    QPointer container(m_container);
+    QPointer<ProviderContainer> container(this->container());
     account::setCurrentTenant(*container, code);
     co_await account::storeTenant(*container, code);
     if (!self || !container)
@@ -81,9 +78,9 @@ QCoro::Task<> TenantSelectScreenState::doSelect(QString code)
 QCoro::Task<> TenantSelectScreenState::doLogout()
 {
     QPointer self(this);
-    if (!m_container)
+    if (!container())
         co_return;
-    QPointer container(m_container);
+    QPointer<ProviderContainer> container(this->container());
     setBusy(true);
     co_await account::logout(*container);
     if (!self || !container)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/screen_state.h"
 #include "screens/tenant_select/tenant_list_model.h"
 
 #include <QCoroTask>
@@ -13,7 +14,7 @@ class ProviderContainer;
 class Subscription;
 
 // The tenant selection screen: the tenants of the current sign-in, choosing one, sign-out.
-class TenantSelectScreenState : public QObject {
+class TenantSelectScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TenantListModel *tenants READ tenants CONSTANT)
@@ -21,6 +22,7 @@ class TenantSelectScreenState : public QObject {
 
 public:
     explicit TenantSelectScreenState(QObject *parent = nullptr);
+    // Starts at once in `container`.
     TenantSelectScreenState(ProviderContainer *container, QObject *parent = nullptr);
     ~TenantSelectScreenState() override;
 
@@ -37,14 +39,16 @@ public:
 signals:
     void busyChanged();
 
+protected:
+    // Shows the tenants of the sign-in and follows their changes.
+    void onStart() override;
+
 private:
-    void attach();
     QCoro::Task<> doRefresh();
     QCoro::Task<> doSelect(QString code);
     QCoro::Task<> doLogout();
     void setBusy(bool busy);
 
-    QPointer<ProviderContainer> m_container;
     TenantListModel *m_tenants;
     std::unique_ptr<Subscription> m_authSubscription;
     bool m_busy = false;

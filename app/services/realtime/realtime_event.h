@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/realtime/chat_event.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -7,8 +9,9 @@
 namespace tamiro {
 
 // One application event from the realtime server, as published on RealtimeService's event
-// stream. Handlers match `event` by its ending so that both the dotted form ("message.sent")
-// and the class-name form ("App\Events\Chat\MessageSent") are recognised.
+// stream. `kind()` and decodeChatEvent (chat_event.h) read it for the listeners, so that both
+// the dotted form ("message.sent") and the class-name form ("App\Events\Chat\MessageSent")
+// are recognised in one place.
 struct RealtimeEvent {
     Q_GADGET
     Q_PROPERTY(QString channel MEMBER channel)
@@ -19,6 +22,9 @@ public:
     QString channel;  // never empty
     QString event;    // as sent by the server
     QJsonObject data; // decoded "data"; empty when absent or unreadable
+
+    // Which application event this is, decided by the name's ending (either form).
+    ChatEventKind kind() const { return chatEventKind(event); }
 
     // True when the event name ends with either form, e.g. ("message.sent", "MessageSent").
     bool isEvent(QStringView dotted, QStringView className) const

@@ -134,6 +134,26 @@ QCoro::Task<> RealtimeService::subscribeOnline()
     scheduleStatusBroadcast();
 }
 
+RoomLease RealtimeService::acquireRoom(qint64 roomId)
+{
+    if (roomId <= 0)
+        return {};
+    if (++m_roomHolders[roomId] == 1)
+        subscribeRoom(roomId);
+    return RoomLease(this, roomId);
+}
+
+void RealtimeService::releaseRoom(qint64 roomId)
+{
+    auto holders = m_roomHolders.find(roomId);
+    if (holders == m_roomHolders.end())
+        return;
+    if (--holders.value() > 0)
+        return;
+    m_roomHolders.erase(holders);
+    unsubscribeRoom(roomId);
+}
+
 void RealtimeService::unsubscribeRoom(qint64 roomId)
 {
     unsubscribe(roomChannelPrefix + QString::number(roomId));

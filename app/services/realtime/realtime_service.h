@@ -2,6 +2,7 @@
 
 #include "services/deployment_settings.h"
 #include "services/realtime/realtime_event.h"
+#include "services/realtime/room_lease.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -87,8 +88,15 @@ public:
     // host and port for an http (loopback development) origin.
     QUrl wsUrl() const;
 
+    // A claim on the room's channel: subscribed with the first holder, unsubscribed when the
+    // last lease is released. Every part of the application that listens to a room holds one.
+    [[nodiscard]] RoomLease acquireRoom(qint64 roomId);
+    // How many leases hold the room's channel now (0 when none).
+    int roomHolders(qint64 roomId) const { return m_roomHolders.value(roomId); }
+
     // Subscriptions. The returned task finishes when the subscription has been made or has
-    // failed (failures are logged, never thrown); callers may ignore it.
+    // failed (failures are logged, never thrown); callers may ignore it. Rooms are subscribed
+    // through leases; these are the protocol operations underneath.
     QCoro::Task<> subscribeRoom(qint64 roomId);
     QCoro::Task<> subscribeUser(qint64 userId);
     // Also announces the own status a moment after the subscription (without waiting for it).
@@ -143,6 +151,8 @@ signals:
 
 private:
     friend struct RealtimeServiceTestAccess;
+    friend class RoomLease;
+    void releaseRoom(qint64 roomId);
     struct ChannelAuth {
         QString auth;
         std::optional<QString> channelData;
@@ -188,6 +198,7 @@ private:
     std::shared_ptr<realtime_detail::ConnectSignal> m_connectSignal;
     bool m_closed = false;
     QStringList m_subscribed;
+    QHash<qint64, int> m_roomHolders;
     // Channels that were subscribed when the connection was lost, waiting for the restore.
     QStringList m_restoreList;
     QTimer m_restoreTimer;

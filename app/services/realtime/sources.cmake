@@ -4,6 +4,8 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
   services/realtime/realtime_connect_signal.h
   services/realtime/realtime_service.h services/realtime/realtime_service.cpp
+  services/realtime/room_lease.h services/realtime/room_lease.cpp
+  services/realtime/chat_event.h services/realtime/chat_event.cpp
   services/realtime/realtime_presence.cpp
   services/realtime/presence_set_notifier.h
   services/realtime/idle_lifecycle_source.h services/realtime/idle_lifecycle_source.cpp

@@ -311,6 +311,56 @@ private slots:
                  QStringLiteral("private-room.2"));
         QVERIFY(lines(log, QStringLiteral("[Realtime] pusher error")).isEmpty());
     }
+
+    // The shell and an open conversation both listen to a room: the conversation closing must
+    // not silence the room for the shell.
+    void roomLeasesKeepTheChannelUntilTheLastHolderLeaves()
+    {
+        LogCapture log;
+        auto hina = RealtimeTestClient::create(*m_server, QStringLiteral("hina.sato@example.jp"));
+        QSignalSpy events(hina->service.get(), &RealtimeService::eventReceived);
+        RealtimeService &service = *hina->service;
+
+        RoomLease shell = service.acquireRoom(kAllHands);
+        auto conversation = std::make_unique<RoomLease>(service.acquireRoom(kAllHands));
+        QCOMPARE(service.roomHolders(kAllHands), 2);
+        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] subscribed: private-room.1")));
+        QCOMPARE(authorisedChannels(), QStringList(kAllHandsChannel)); // one subscription
+
+        conversation.reset(); // the conversation closes
+        QCOMPARE(service.roomHolders(kAllHands), 1);
+        QCOMPARE(service.subscribedChannels(), QStringList(kAllHandsChannel));
+        m_server->realtime().broadcast(kAllHandsChannel, QStringLiteral("message.sent"), {});
+        QTRY_COMPARE(events.count(), 1);
+
+        // A moved lease is still one holder; releasing it twice releases once.
+        RoomLease moved = std::move(shell);
+        QVERIFY(!shell.isHeld());
+        QVERIFY(moved.isHeld());
+        shell.release();
+        QCOMPARE(service.roomHolders(kAllHands), 1);
+        moved.release();
+        moved.release();
+        QCOMPARE(service.roomHolders(kAllHands), 0);
+        QVERIFY(service.subscribedChannels().isEmpty());
+
+        // The server has read the unsubscribe once a later subscription on the socket is made.
+        RoomLease devTeam = service.acquireRoom(kDevTeam);
+        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] subscribed: private-room.2")));
+        m_server->realtime().broadcast(kAllHandsChannel, QStringLiteral("message.sent"), {});
+        m_server->realtime().broadcast(QStringLiteral("private-room.2"),
+                                       QStringLiteral("message.sent"), {});
+        QTRY_COMPARE(events.count(), 2);
+        QTest::qWait(50);
+        QCOMPARE(events.count(), 2);
+        QCOMPARE(events.at(1).at(0).value<RealtimeEvent>().channel,
+                 QStringLiteral("private-room.2"));
+
+        // A lease that outlives its service gives nothing back to a dead object.
+        hina->service.reset();
+        QVERIFY(!devTeam.isHeld());
+        devTeam.release();
+    }
 };
 
 TAMIRO_TEST_MAIN_CORE(TestRealtimeConnection)

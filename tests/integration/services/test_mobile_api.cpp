@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(jsonOf(last(messagePath, "PATCH")).value("body").toString(),
                  QStringLiteral("編集"));
 
-        const QJsonObject pin = run(m_service->togglePin(acme, sent.id()));
-        QVERIFY(!pin.isEmpty());
+        const PinChange pin = run(m_service->togglePin(acme, sent.id()));
+        QVERIFY(!pin.unpins());
+        QVERIFY(pin.pinnedAt().has_value());
         const QList<ChatMessage> pinned = run(m_service->fetchPinned(acme, 2));
         QVERIFY(std::any_of(pinned.begin(), pinned.end(),
                             [&](const ChatMessage &m) { return m.id() == sent.id(); }));

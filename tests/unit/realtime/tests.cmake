@@ -13,3 +13,6 @@ tamiro_add_test(test_idle_window_watcher
           ${CMAKE_SOURCE_DIR}/app/services/realtime/idle_window_watcher.cpp
           ${CMAKE_SOURCE_DIR}/app/services/realtime/idle_window_watcher.h
   LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit realtime)
+tamiro_add_test(test_chat_events
+  SOURCES ${TAMIRO_TEST_DIR}/test_chat_events.cpp
+  LIBS tamiro_core LABELS unit realtime)
