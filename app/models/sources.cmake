@@ -23,6 +23,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/read_receipt.h models/read_receipt.cpp
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp
+  models/tenant_user.h models/tenant_user.cpp
   models/task_query.h
   models/message_search_hit.h models/message_search_hit.cpp
   models/message_search_results.h models/message_search_results.cpp

@@ -4,3 +4,7 @@ list(APPEND TAMIRO_UI_SOURCES
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/screens)
+# Search as you type (core, no QML).
+list(APPEND TAMIRO_CORE_SOURCES
+  screens/debounced_query.h screens/debounced_query.cpp
+)

@@ -481,7 +481,7 @@ QCoro::Task<Room> MobileApiService::startDirectDm(QString tenant, qint64 userId)
                           QStringLiteral("room"));
 }
 
-QCoro::Task<QList<QJsonObject>>
+QCoro::Task<QList<TenantUser>>
 MobileApiService::searchTenantUsers(QString tenant, QString q, std::optional<qint64> excludeRoomId,
                                     bool includeSelf)
 {
@@ -491,8 +491,9 @@ MobileApiService::searchTenantUsers(QString tenant, QString q, std::optional<qin
         query.insert(QStringLiteral("exclude_room_id"), *excludeRoomId);
     if (includeSelf)
         query.insert(QStringLiteral("include_self"), 1);
-    return rawMapsAt(m_api.get(base(tenant, QStringLiteral("/tenant-users/search")), query),
-                     QStringLiteral("users"));
+    return listAt<TenantUser>(
+        m_api.get(base(tenant, QStringLiteral("/tenant-users/search")), query),
+        QStringLiteral("users"));
 }
 
 QCoro::Task<MessageSearchResults> MobileApiService::search(QString tenant, QString q)

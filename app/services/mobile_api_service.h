@@ -12,6 +12,7 @@
 #include "models/read_receipt.h"
 #include "models/room.h"
 #include "models/room_detail.h"
+#include "models/tenant_user.h"
 #include "models/webhook.h"
 
 #include <QCoroTask>
@@ -79,9 +80,9 @@ public:
     QCoro::Task<> addMember(QString tenant, qint64 roomId, qint64 userId);
     QCoro::Task<> removeMember(QString tenant, qint64 roomId, qint64 userId);
     QCoro::Task<Room> startDirectDm(QString tenant, qint64 userId);
-    QCoro::Task<QList<QJsonObject>> searchTenantUsers(QString tenant, QString q,
-                                                      std::optional<qint64> excludeRoomId = {},
-                                                      bool includeSelf = false);
+    QCoro::Task<QList<TenantUser>> searchTenantUsers(QString tenant, QString q,
+                                                     std::optional<qint64> excludeRoomId = {},
+                                                     bool includeSelf = false);
     QCoro::Task<MessageSearchResults> search(QString tenant, QString q);
     QCoro::Task<QList<Webhook>> fetchWebhooks(QString tenant, qint64 roomId);
     QCoro::Task<Webhook> createWebhook(QString tenant, qint64 roomId, QString name);

@@ -11,6 +11,7 @@
 #include "services/auth_state_notifier.h"
 #include "services/log.h"
 #include "services/mobile_api_service.h"
+#include "shell/home_shell_options.h"
 #include "shell/shell_text.h"
 #include "widgets/start_dm_sheet_state.h"
 
@@ -270,7 +271,10 @@ QCoro::Task<> SidebarState::doLogout()
 
 StartDmSheetState *SidebarState::createStartDmState()
 {
-    return new StartDmSheetState(m_container);
+    auto *state = new StartDmSheetState(m_container);
+    if (m_container)
+        state->setSearchDelay(m_container->read(homeShellOptionsProvider).userSearchDebounce);
+    return state;
 }
 
 } // namespace tamiro

@@ -6,19 +6,39 @@
 #include "providers/provider_container.h"
 #include "providers/service_providers.h"
 #include "routing/router_provider.h"
+#include "screens/debounced_query.h"
 #include "services/api_error.h"
 #include "services/log.h"
 #include "services/mobile_api_service.h"
-#include "shell/home_shell_options.h"
 
 namespace tamiro {
+
+namespace {
+
+// Holds the service for as long as the request runs. The signed-in user is listed too:
+// picking oneself opens the memo room.
+QCoro::Task<QList<TenantUser>> searchPeople(std::shared_ptr<MobileApiService> api, QString tenant,
+                                            QString query)
+{
+    co_return co_await api->searchTenantUsers(std::move(tenant), std::move(query), std::nullopt,
+                                              true);
+}
+
+} // namespace
 
 StartDmSheetState::StartDmSheetState(QObject *parent)
     : QObject(parent)
     , m_users(new TenantUserListModel(this))
+    , m_search(new DebouncedQuery(defaultSearchDelay, this))
 {
-    m_searchTimer.setSingleShot(true);
-    connect(&m_searchTimer, &QTimer::timeout, this, [this] { load(m_query); });
+    // Failures are silent: the list stays as it was.
+    m_search->setSearch<QList<TenantUser>>(
+        [this](QString query) { return search(query); },
+        [this](QList<TenantUser> users) {
+            m_users->setUsers(users, m_container ? m_container->read(signedInUserIdProvider)
+                                                 : std::nullopt);
+        });
+    connect(m_search, &DebouncedQuery::answered, this, &StartDmSheetState::searched);
 }
 
 StartDmSheetState::StartDmSheetState(ProviderContainer *container, QObject *parent)
@@ -50,20 +70,23 @@ void StartDmSheetState::componentComplete()
     begin();
 }
 
+void StartDmSheetState::setSearchDelay(std::chrono::milliseconds delay)
+{
+    m_search->setDelay(delay);
+}
+
 void StartDmSheetState::begin()
 {
     if (m_started || !m_container)
         return;
     m_started = true;
-    m_searchTimer.setInterval(m_container->read(homeShellOptionsProvider).userSearchDebounce);
-    load(QString());
+    m_search->searchNow();
 }
 
 void StartDmSheetState::setQuery(const QString &text)
 {
-    m_query = text;
     if (m_started)
-        m_searchTimer.start();
+        m_search->setQuery(text);
 }
 
 void StartDmSheetState::start(qint64 userId)
@@ -71,26 +94,14 @@ void StartDmSheetState::start(qint64 userId)
     doStart(userId);
 }
 
-QCoro::Task<> StartDmSheetState::load(QString query)
+std::optional<QCoro::Task<QList<TenantUser>>> StartDmSheetState::search(const QString &query)
 {
-    QPointer self(this);
-    QPointer<ProviderContainer> container(m_container);
-    if (!container)
-        co_return;
-    const std::optional<QString> tenant = container->read(currentTenantCodeProvider);
+    if (!m_container)
+        return std::nullopt;
+    const std::optional<QString> tenant = m_container->read(currentTenantCodeProvider);
     if (!tenant)
-        co_return;
-    try {
-        const auto api = container->read(mobileApiProvider);
-        const QList<QJsonObject> users =
-            co_await api->searchTenantUsers(*tenant, query, std::nullopt, true);
-        if (!self || !container)
-            co_return;
-        m_users->setUsers(users, container->read(signedInUserIdProvider));
-        emit searched(query);
-    } catch (...) {
-        // The previous list stays.
-    }
+        return std::nullopt;
+    return searchPeople(m_container->read(mobileApiProvider), *tenant, query);
 }
 
 QCoro::Task<> StartDmSheetState::doStart(qint64 userId)

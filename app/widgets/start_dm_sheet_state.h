@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
 
 namespace tamiro {
 
+class DebouncedQuery;
 class ProviderContainer;
 
 // The start-DM picker: searches the tenant directory as the user types (debounced), lists the
@@ -27,6 +29,8 @@ class StartDmSheetState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(TenantUserListModel *users READ users CONSTANT)
 
 public:
+    static constexpr std::chrono::milliseconds defaultSearchDelay{350};
+
     explicit StartDmSheetState(QObject *parent = nullptr);
     // Starts at once (the first search for "") in `container`.
     StartDmSheetState(ProviderContainer *container, QObject *parent = nullptr);
@@ -35,6 +39,8 @@ public:
     QObject *containerObject() const;
     void setContainerObject(QObject *container);
     TenantUserListModel *users() const { return m_users; }
+    // How long typing must pause before a search (the owner's choice; 350 ms by default).
+    void setSearchDelay(std::chrono::milliseconds delay);
 
     // The query text changed: searches with it as typed once typing pauses.
     Q_INVOKABLE void setQuery(const QString &text);
@@ -54,14 +60,13 @@ signals:
 
 private:
     void begin();
-    QCoro::Task<> load(QString query);
+    std::optional<QCoro::Task<QList<TenantUser>>> search(const QString &query);
     QCoro::Task<> doStart(qint64 userId);
 
     QPointer<ProviderContainer> m_container;
     bool m_started = false;
     TenantUserListModel *m_users;
-    QTimer m_searchTimer;
-    QString m_query;
+    DebouncedQuery *m_search;
 };
 
 } // namespace tamiro

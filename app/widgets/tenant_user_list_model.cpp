@@ -1,7 +1,5 @@
 #include "widgets/tenant_user_list_model.h"
 
-#include "models/parse.h"
-
 namespace tamiro {
 
 int TenantUserListModel::rowCount(const QModelIndex &parent) const
@@ -22,25 +20,24 @@ QVariant TenantUserListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_users.size())
         return {};
-    const QJsonObject &user = m_users.at(index.row());
-    const std::optional<qint64> id = parseInt(user.value(QStringLiteral("id")));
+    const TenantUser &user = m_users.at(index.row());
     switch (role) {
     case UserIdRole:
-        return id ? QVariant(*id) : QVariant();
+        return user.id();
     case NameRole:
-        return user.value(QStringLiteral("name")).toString();
+        return user.name();
     case EmailRole:
-        return user.value(QStringLiteral("email")).toString();
+        return user.email();
     case AvatarUrlRole:
-        return user.value(QStringLiteral("avatar_url")).toString();
+        return user.avatarUrl().value_or(QString());
     case IsSelfRole:
-        return id && m_selfId && *id == *m_selfId;
+        return user.id() != 0 && m_selfId && user.id() == *m_selfId;
     default:
         return {};
     }
 }
 
-void TenantUserListModel::setUsers(const QList<QJsonObject> &users, std::optional<qint64> selfId)
+void TenantUserListModel::setUsers(const QList<TenantUser> &users, std::optional<qint64> selfId)
 {
     const bool countChanges = users.size() != m_users.size();
     beginResetModel();

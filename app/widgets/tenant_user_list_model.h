@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/tenant_user.h"
+
 #include <QAbstractListModel>
-#include <QJsonObject>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,15 +28,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_users.size()); }
 
-    // The raw user objects of the directory search, in their order.
-    void setUsers(const QList<QJsonObject> &users, std::optional<qint64> selfId);
-    QList<QJsonObject> users() const { return m_users; }
+    // The people the directory search answered, in its order.
+    void setUsers(const QList<TenantUser> &users, std::optional<qint64> selfId);
+    QList<TenantUser> users() const { return m_users; }
 
 signals:
     void countChanged();
 
 private:
-    QList<QJsonObject> m_users;
+    QList<TenantUser> m_users;
     std::optional<qint64> m_selfId;
 };
 

@@ -123,7 +123,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 
     std::optional<TestMode::PathRule> rule;
     if (m_testMode)
-        rule = m_testMode->ruleFor(req.method, req.path);
+        rule = m_testMode->ruleFor(req.method, req.path, req.query);
 
     if (!rule || rule->delay.count() <= 0) {
         if (rule && rule->status > 0)

@@ -56,8 +56,15 @@ void TestMode::delayPath(const QString &path, std::chrono::milliseconds delay,
     m_rules[key(method, path)].delay = delay;
 }
 
+void TestMode::delayQuery(const QString &path, const QString &item, const QString &value,
+                          std::chrono::milliseconds delay)
+{
+    m_queryRules.append(QueryRule{path, item, value, delay});
+}
+
 void TestMode::clearPath(const QString &path)
 {
+    m_queryRules.removeIf([&path](const QueryRule &rule) { return rule.path == path; });
     for (auto it = m_rules.begin(); it != m_rules.end();) {
         if (it.key().section(QLatin1Char(' '), 1) == path)
             it = m_rules.erase(it);
@@ -69,6 +76,7 @@ void TestMode::clearPath(const QString &path)
 void TestMode::reset()
 {
     m_rules.clear();
+    m_queryRules.clear();
     m_appVersions.reset();
     m_installer = defaultInstaller();
     m_installerName = QStringLiteral("tamiro-update-setup.exe");
@@ -77,16 +85,25 @@ void TestMode::reset()
         m_realtime->setSendConnectionEstablished(true);
 }
 
-std::optional<TestMode::PathRule> TestMode::ruleFor(const QString &method,
-                                                    const QString &path) const
+std::optional<TestMode::PathRule> TestMode::ruleFor(const QString &method, const QString &path,
+                                                    const QUrlQuery &query) const
 {
+    std::optional<PathRule> rule;
     auto it = m_rules.constFind(key(method, path));
+    if (it == m_rules.constEnd())
+        it = m_rules.constFind(key(QString(), path));
     if (it != m_rules.constEnd())
-        return *it;
-    it = m_rules.constFind(key(QString(), path));
-    if (it != m_rules.constEnd())
-        return *it;
-    return std::nullopt;
+        rule = *it;
+    for (const QueryRule &queryRule : m_queryRules) {
+        if (queryRule.path != path || !query.hasQueryItem(queryRule.item) ||
+            query.queryItemValue(queryRule.item, QUrl::FullyDecoded) != queryRule.value)
+            continue;
+        if (!rule)
+            rule = PathRule{};
+        rule->delay = queryRule.delay;
+        break;
+    }
+    return rule;
 }
 
 void TestMode::dropAllWebSockets()

@@ -49,10 +49,18 @@ public:
     // set by failPath).
     void delayPath(const QString &path, std::chrono::milliseconds delay,
                    const QString &method = {});
+    // Hold back only the requests to `path` whose query item `item` is `value` (decoded), so
+    // that the answer to one query of a search arrives after the answers to later ones.
+    void delayQuery(const QString &path, const QString &item, const QString &value,
+                    std::chrono::milliseconds delay);
+    // Removes the rules of `path`, the query rules included.
     void clearPath(const QString &path);
     // Back to normal: no rules, sockets get connection_established, default versions.
     void reset();
-    std::optional<PathRule> ruleFor(const QString &method, const QString &path) const;
+    // The rule for a request: a matching query rule's delay (with the status of the path's
+    // rule, if any), else the path's rule.
+    std::optional<PathRule> ruleFor(const QString &method, const QString &path,
+                                    const QUrlQuery &query = {}) const;
 
     // Realtime: close every open WebSocket; stop (or resume) confirming new connections.
     void dropAllWebSockets();
@@ -78,10 +86,18 @@ signals:
     void requestReceived(const QString &method, const QString &path);
 
 private:
+    struct QueryRule {
+        QString path;
+        QString item;
+        QString value;
+        std::chrono::milliseconds delay{0};
+    };
+
     static QString key(const QString &method, const QString &path);
     PusherServer *m_realtime;
     bool m_sendEstablished = true;
     QHash<QString, PathRule> m_rules;
+    QList<QueryRule> m_queryRules;
     std::optional<QJsonObject> m_appVersions;
     QByteArray m_installer;
     QString m_installerName;

@@ -251,17 +251,29 @@ Rectangle {
         objectName: "shortcutsDialog"
     }
 
+    // The field shows the view-model's value. A newly bound view-model may already hold a text
+    // (its draft is read before this view is bound to it), so the field takes it over then,
+    // and again whenever the view-model replaces the text.
+    function showValue(text, cursor) {
+        field.applying = true
+        field.text = text
+        field.cursorPosition = Math.min(cursor, field.length)
+        field.applying = false
+    }
+    function showComposerValue() {
+        showValue(composer ? composer.text : "", composer ? composer.cursorPosition : 0)
+    }
+    onComposerChanged: showComposerValue()
+
     Connections {
         target: panel.composer
-        function onTextReplaced(text, cursor) {
-            field.applying = true
-            field.text = text
-            field.cursorPosition = Math.min(cursor, field.length)
-            field.applying = false
-        }
+        function onTextReplaced(text, cursor) { panel.showValue(text, cursor) }
         function onToastRequested(text) { panel.toastRequested(text) }
         function onShortcutsRequested() { shortcuts.open() }
     }
 
-    Component.onCompleted: field.forceActiveFocus()
+    Component.onCompleted: {
+        showComposerValue()
+        field.forceActiveFocus()
+    }
 }

@@ -100,12 +100,15 @@ void MessageComposerState::applyValue(const QString &text, qsizetype cursor,
                                       qsizetype selectionStart, qsizetype selectionEnd)
 {
     const bool textChanged = text != m_text;
+    const bool cursorMoved = cursor != m_cursor;
     m_text = text;
     m_cursor = cursor;
     m_selectionStart = selectionStart;
     m_selectionEnd = selectionEnd;
     if (textChanged)
         emit this->textChanged();
+    if (cursorMoved)
+        emit cursorPositionChanged();
 
     if (m_draftLoaded && m_drafts) {
         try {

@@ -25,11 +25,13 @@ class DraftStorage;
 // detection and the picker, the keys (Enter sends, Shift+Enter breaks the line, Enter during
 // an input-method composition confirms it), slash commands, mention conversion, the typing
 // throttle and the pending files. The view forwards every change of the field's text or
-// cursor to `textEdited` and applies `textReplaced`.
+// cursor to `textEdited`, applies `textReplaced`, and shows `text` at `cursorPosition` when it
+// is bound to a composer (the draft may have been loaded before).
 class MessageComposerState : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint64 roomId READ roomId CONSTANT)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(int cursorPosition READ cursorPosition NOTIFY cursorPositionChanged)
     Q_PROPERTY(bool sending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool draftLoaded READ isDraftLoaded NOTIFY draftLoadedChanged)
     Q_PROPERTY(bool mentionOpen READ isMentionOpen NOTIFY mentionChanged)
@@ -103,6 +105,7 @@ public:
 
 signals:
     void textChanged();
+    void cursorPositionChanged();
     // The composer replaced the field's value; the view shows `text` with the cursor there.
     void textReplaced(const QString &text, int cursor);
     void sendingChanged();

@@ -1,6 +1,7 @@
 // The whole conversation screen with the real QML, view-model and services against an
 // in-process devserver: the demo tenant's busiest room, the wide and narrow headers, sending
-// from the composer, and closing and opening screens one after another in one process.
+// from the composer, drafts shown again after a room switch and after a restart, and closing
+// and opening screens one after another in one process.
 
 #include "account_test_support.h"
 #include "qml_test_support.h"
@@ -8,10 +9,13 @@
 
 #include "dev_server.h"
 
+#include "platform/preferences/preferences_store.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline_model.h"
+
+#include <QTemporaryDir>
 
 using namespace tamiro;
 using namespace tamiro::test;
@@ -19,6 +23,7 @@ using namespace tamiro::test;
 namespace {
 
 constexpr int devTeamRoom = 2; // 開発チーム: mentions, quote, pin, poll, files, bot, unread
+constexpr int chatRoom = 3;    // 雑談
 
 ChatScreenState *stateOf(QQuickView &view)
 {
@@ -44,6 +49,19 @@ bool loaded(QQuickView &view)
     return state && !state->loading() && state->timeline()->rowCount() > 0;
 }
 
+QQuickItem *composerField(QQuickView &view)
+{
+    return findItem(view.rootObject(), QStringLiteral("composerField"));
+}
+
+// Leaving the room: the screen goes, and with it its composer (which writes its draft).
+void closeScreen(std::unique_ptr<QQuickView> &view)
+{
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class ChatScreenTest : public QObject {
@@ -56,6 +74,8 @@ private slots:
     void busyConversation();
     void narrowHeaderHasBackAndMenu();
     void composerSendsIntoTheTimeline();
+    void draftIsShownAgainAfterARoomSwitch();
+    void storedDraftIsShownAfterARestart();
     // Every room switch closes one screen and opens another in the same process.
     void screensOpenAndCloseRepeatedly();
 
@@ -63,6 +83,9 @@ private:
     std::unique_ptr<QQuickView> openRoom(int roomId, QSize size, int messageId = 0);
 
     devserver::DevServer m_server;
+    // The preferences file of this run (drafts), in place of the user's own.
+    QTemporaryDir m_preferencesDir;
+    QString m_preferencesPath;
     std::shared_ptr<QHash<QString, QString>> m_store = std::make_shared<QHash<QString, QString>>();
     std::unique_ptr<ProviderContainer> m_container;
 };
@@ -72,8 +95,14 @@ void ChatScreenTest::initTestCase()
     QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
     m_store->insert(TokenStorage::tokenKey, m_server.issueToken("hina.sato@example.jp"));
     m_store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
-    m_container = std::make_unique<ProviderContainer>(
-        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>()));
+    QVERIFY(m_preferencesDir.isValid());
+    m_preferencesPath = m_preferencesDir.filePath(QStringLiteral("preferences.ini"));
+    std::vector<Override> overrides =
+        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>());
+    overrides.push_back(preferencesStoreProvider.overrideWith([path = m_preferencesPath](Ref) {
+        return std::shared_ptr<PreferencesStore>(std::make_shared<SettingsPreferencesStore>(path));
+    }));
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides));
     // Screens made by QML reach the services through the application scope.
     AppScope::setContainer(m_container.get());
     m_container->read(authStateProvider);
@@ -216,6 +245,81 @@ void ChatScreenTest::composerSendsIntoTheTimeline()
     // The live event of the same message leaves one entry.
     QTest::qWait(500);
     QCOMPARE(state->timeline()->rowCount(), before + 1);
+}
+
+void ChatScreenTest::draftIsShownAgainAfterARoomSwitch()
+{
+    const QString draft = QStringLiteral("あとで続きを書く");
+    auto view = openRoom(devTeamRoom, {1280, 900});
+    QVERIFY(view);
+    QTRY_VERIFY(stateOf(*view)->composer() && stateOf(*view)->composer()->isDraftLoaded());
+    QQuickItem *field = composerField(*view);
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(view.get(), draft);
+    QCOMPARE(field->property("text").toString(), draft);
+
+    // To another room: the draft is in the preferences file, the other room's field is empty.
+    closeScreen(view);
+    QCOMPARE(SettingsPreferencesStore(m_preferencesPath)
+                 .stringValue(QStringLiteral("tamiro-draft-room-%1").arg(devTeamRoom)),
+             std::optional(draft));
+    view = openRoom(chatRoom, {1280, 900});
+    QVERIFY(view);
+    QTRY_VERIFY(stateOf(*view)->composer() && stateOf(*view)->composer()->isDraftLoaded());
+    QCOMPARE(composerField(*view)->property("text").toString(), QString());
+    closeScreen(view);
+
+    // Back again: the field shows what the composer holds, the cursor after it.
+    view = openRoom(devTeamRoom, {1280, 900});
+    QVERIFY(view);
+    MessageComposerState *composer = stateOf(*view)->composer();
+    QTRY_VERIFY(composer && composer->isDraftLoaded());
+    field = composerField(*view);
+    QCOMPARE(composer->text(), draft);
+    QCOMPARE(field->property("text").toString(), draft);
+    QCOMPARE(field->property("cursorPosition").toInt(), int(draft.size()));
+
+    // Typing goes on after it, and Return sends what is on screen.
+    const int before = stateOf(*view)->timeline()->rowCount();
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(view.get(), QStringLiteral("。"));
+    QCOMPARE(composer->text(), draft + QStringLiteral("。"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(*view)->timeline()->rowCount(), before + 1, 15000);
+    QVERIFY(stateOf(*view)
+                ->timeline()
+                ->data(stateOf(*view)->timeline()->index(0, 0), TimelineModel::BodyHtmlRole)
+                .toString()
+                .contains(draft + QStringLiteral("。")));
+    QTRY_COMPARE(field->property("text").toString(), QString());
+    closeScreen(view);
+    QCOMPARE(SettingsPreferencesStore(m_preferencesPath)
+                 .stringValue(QStringLiteral("tamiro-draft-room-%1").arg(devTeamRoom)),
+             std::nullopt);
+}
+
+void ChatScreenTest::storedDraftIsShownAfterARestart()
+{
+    // A draft an earlier run left in the preferences file.
+    const QString draft = QStringLiteral("前回の下書き\n二行目");
+    SettingsPreferencesStore(m_preferencesPath)
+        .setString(QStringLiteral("tamiro-draft-room-%1").arg(chatRoom), draft);
+
+    auto view = openRoom(chatRoom, {1280, 900});
+    QVERIFY(view);
+    MessageComposerState *composer = stateOf(*view)->composer();
+    QTRY_VERIFY(composer && composer->isDraftLoaded());
+    QQuickItem *field = composerField(*view);
+    QCOMPARE(field->property("text").toString(), draft);
+    QCOMPARE(composer->text(), draft);
+    saveScreenshot(*view, QStringLiteral("chat_screen_stored_draft"));
+    // Showing it is no edit: the stored draft stays as it was.
+    closeScreen(view);
+    QCOMPARE(SettingsPreferencesStore(m_preferencesPath)
+                 .stringValue(QStringLiteral("tamiro-draft-room-%1").arg(chatRoom)),
+             std::optional(draft));
 }
 
 void ChatScreenTest::screensOpenAndCloseRepeatedly()
