@@ -10,7 +10,6 @@ list(APPEND TAMIRO_UI_QML
 )
 list(APPEND TAMIRO_UI_QML
   widgets/AccountScreenFrame.qml
-  widgets/Snackbar.qml
 )
 # Dialogs, notices and buttons the screens share.
 list(APPEND TAMIRO_UI_QML
