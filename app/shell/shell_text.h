@@ -2,8 +2,6 @@
 
 // Small readers shared by the desktop shell and its sidebar.
 
-#include "format/badge_text.h"
-
 #include <QString>
 
 #include <optional>
@@ -25,8 +23,5 @@ std::optional<qint64> openRoomId(const Router &router);
 // Whitespace runs collapsed to one space, both ends trimmed, cut to 140 UTF-16 code units
 // followed by "..." when longer.
 QString trimForBanner(const QString &text);
-
-// The badge rule lives with the other formats; the sidebar's tenant switcher reads it here.
-using format::unreadBadgeText;
 
 } // namespace tamiro::shell

@@ -1,5 +1,6 @@
 #include "shell/sidebar_state.h"
 
+#include "format/badge_text.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
@@ -56,7 +57,7 @@ void SidebarState::componentComplete()
 
 QString SidebarState::otherTenantsBadge() const
 {
-    return shell::unreadBadgeText(m_otherTenantsUnread);
+    return format::unreadBadgeText(m_otherTenantsUnread);
 }
 
 void SidebarState::start()

@@ -5,7 +5,6 @@
 // the message presenter computes the costly ones once per message change. Times, sizes,
 // attachment kinds and badges that other screens show too are in format/.
 
-#include "format/text_format.h"
 
 #include <QHash>
 #include <QList>
@@ -44,9 +43,6 @@ QString ownMentionName(const MentionNames &names, std::optional<qint64> ownId);
 // one name begins with another, the longer one is marked as a whole. Marker characters
 // already in the text are dropped first.
 QString highlightSyntax(const QString &text, const QString &ownName, const QStringList &names);
-
-// The shared cut (format/text_format.h), also reachable under the conversation's name.
-using format::truncate;
 
 // How many other members have read up to `messageId` (own messages only).
 int readCount(const QHash<qint64, qint64> &receipts, std::optional<qint64> ownId, qint64 messageId);

@@ -2,6 +2,7 @@
 # no QML.
 list(APPEND TAMIRO_CORE_SOURCES
   screens/chat/message_format.h screens/chat/message_format.cpp
+  screens/chat/markdown_style.h screens/chat/markdown_style.cpp
   screens/chat/markdown_renderer.h screens/chat/markdown_renderer.cpp
   screens/chat/message_body_renderer.h screens/chat/message_body_renderer.cpp
   screens/chat/mention_member.h

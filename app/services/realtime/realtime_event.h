@@ -26,12 +26,6 @@ public:
     // Which application event this is, decided by the name's ending (either form).
     ChatEventKind kind() const { return chatEventKind(event); }
 
-    // True when the event name ends with either form, e.g. ("message.sent", "MessageSent").
-    bool isEvent(QStringView dotted, QStringView className) const
-    {
-        return event.endsWith(dotted) || event.endsWith(className);
-    }
-
     friend bool operator==(const RealtimeEvent &, const RealtimeEvent &) = default;
 };
 

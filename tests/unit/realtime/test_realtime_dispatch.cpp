@@ -131,9 +131,9 @@ private slots:
         QCOMPARE(first.channel, QStringLiteral("private-room.7"));
         QCOMPARE(first.event, QStringLiteral("message.sent"));
         QCOMPARE(first.data.value(QStringLiteral("id")).toInt(), 5);
-        QVERIFY(first.isEvent(u"message.sent", u"MessageSent"));
+        QCOMPARE(first.kind(), ChatEventKind::MessageSent);
         const auto second = spy.at(1).at(0).value<RealtimeEvent>();
-        QVERIFY(second.isEvent(u"message.deleted", u"MessageDeleted"));
+        QCOMPARE(second.kind(), ChatEventKind::MessageDeleted);
     }
 
     void protocolFramesAndChannelLessFramesPublishNothing_data()
