@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/chat_message.h"
-#include "models/room_detail.h"
 #include "providers/provider_container.h"
 #include "screens/chat/chat_header_state.h"
 #include "screens/chat/mention_member.h"
@@ -15,7 +14,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -48,7 +46,8 @@ struct ChatScreenOptions {
 // message actions (send, edit, delete, pin, react, vote, create a poll, delete an attachment),
 // each one call through runAction: nothing in the timeline changes before the service has
 // answered, and a failure shows as a notice with the action's prefix. The header
-// (ChatHeaderState) and reading (ReadTracker: mark read, receipts) are parts of their own.
+// (ChatHeaderState), reading (ReadTracker: mark read, receipts) and the jump to a message
+// (MessageJump) are parts of their own.
 // Destroying it closes the screen: timers stop, the event listener ends and the lease on the
 // room's channel is released.
 //
@@ -98,14 +97,12 @@ public:
     bool empty() const;
     std::optional<qint64> selfUserId() const { return m_selfUserId; }
     ChatHeaderState *header() const { return m_header; }
-    std::optional<RoomDetail> roomDetail() const { return m_header->roomDetail(); }
     QList<MentionMember> mentionCandidates() const;
     std::optional<ChatMessage> quoteTarget() const { return m_quoteTarget; }
     bool hasQuoteTarget() const { return m_quoteTarget.has_value(); }
     std::optional<qint64> highlightedMessageId() const;
     std::optional<qint64> lastReadAtOpen() const;
     QHash<qint64, qint64> receipts() const;
-    ReadTracker *readTracker() const { return m_reads; }
     bool isSubscribed() const { return m_subscribed; }
 
     // The list is near its oldest row.

@@ -8,6 +8,7 @@
 #include "test_main.h"
 
 #include "dev_server.h"
+#include "test_mode.h"
 
 #include "platform/preferences/preferences_store.h"
 #include "providers/app_scope.h"
@@ -76,6 +77,7 @@ private slots:
     void composerSendsIntoTheTimeline();
     void draftIsShownAgainAfterARoomSwitch();
     void storedDraftIsShownAfterARestart();
+    void failedActionShowsItsNotice();
     // Every room switch closes one screen and opens another in the same process.
     void screensOpenAndCloseRepeatedly();
 
@@ -320,6 +322,26 @@ void ChatScreenTest::storedDraftIsShownAfterARestart()
     QCOMPARE(SettingsPreferencesStore(m_preferencesPath)
                  .stringValue(QStringLiteral("tamiro-draft-room-%1").arg(chatRoom)),
              std::optional(draft));
+}
+
+// A failing action's notice reaches the screen's snackbar, with its prefix.
+void ChatScreenTest::failedActionShowsItsNotice()
+{
+    auto view = openRoom(devTeamRoom, {1280, 900});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    QQuickItem *snackbar = findItem(view->rootObject(), QStringLiteral("snackbar"));
+    QVERIFY(snackbar);
+    QVERIFY(!isShown(snackbar));
+    const qint64 newest =
+        state->timeline()->index(0, 0).data(TimelineModel::MessageIdRole).toLongLong();
+    const QString pin = QStringLiteral("/api/mobile/acme/messages/%1/pin").arg(newest);
+    m_server.testMode().failPath(pin, 500);
+    state->togglePin(newest);
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(snackbar), 10000);
+    QVERIFY(textOf(findItem(snackbar, QStringLiteral("snackbarText")))
+                .startsWith(QStringLiteral("ピン留めに失敗: ")));
+    m_server.testMode().clearPath(pin);
 }
 
 void ChatScreenTest::screensOpenAndCloseRepeatedly()
