@@ -1,5 +1,6 @@
 import QtQuick
 import Tamiro
+import "widgets"
 
 // The application root: shows the page of the router's current location. Pages inside the
 // home shell are handed to the shell (shell/AdaptiveHomeShell.qml, given the router and the
@@ -13,10 +14,6 @@ Item {
         window: app.Window.window
     }
     readonly property var router: controller.router
-
-    // What the current page is: the shell, or one of the top-level pages.
-    readonly property string pageName: router ? (router.inShell ? "shell" : router.routeName) : ""
-    readonly property string pageKey: router ? (router.inShell ? "shell" : router.pageKey) : ""
 
     anchors.fill: parent
 
@@ -49,44 +46,23 @@ Item {
         }
     }
 
-    Loader {
+    RoutePageHost {
         id: page
         objectName: "page"
         anchors.fill: parent
         focus: true
-
-        property string loadedKey
-
-        function componentFor(name) {
-            switch (name) {
-            case "login": return loginPage
-            case "tenants": return tenantsPage
-            case "noTenant": return noTenantPage
-            case "notFound": return notFoundPage
-            default: return null
-            }
-        }
-
-        function show() {
-            if (loadedKey === app.pageKey && item)
-                return
-            loadedKey = app.pageKey
-            sourceComponent = undefined
-            source = ""
-            if (app.pageName === "shell") {
-                setSource("qrc:/qt/qml/Tamiro/shell/AdaptiveHomeShell.qml",
-                          { "router": app.router, "container": app.controller.container })
-                if (status === Loader.Error)
-                    sourceComponent = shellPlaceholder
-            } else {
-                sourceComponent = componentFor(app.pageName)
-            }
-        }
-
-        Component.onCompleted: show()
-        Connections {
-            target: app
-            function onPageKeyChanged() { page.show() }
-        }
+        router: app.router
+        shellPage: "shell"
+        pages: ({
+            "shell": {
+                source: "qrc:/qt/qml/Tamiro/shell/AdaptiveHomeShell.qml",
+                properties: { "router": app.router, "container": app.controller.container },
+                fallback: shellPlaceholder
+            },
+            "login": { component: loginPage },
+            "tenants": { component: tenantsPage },
+            "noTenant": { component: noTenantPage },
+            "notFound": { component: notFoundPage }
+        })
     }
 }

@@ -7,10 +7,13 @@
 #include "models/chat_task.h"
 #include "models/json_read_error.h"
 #include "models/message_page.h"
+#include "models/message_search_results.h"
+#include "models/notification_settings.h"
 #include "models/parse.h"
 #include "models/room_detail.h"
 #include "models/task_query.h"
 #include "models/tenant.h"
+#include "models/webhook.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +77,10 @@ void readEveryRecord(const QJsonObject &map)
     readOrReject([&] { return MessagePage::fromJson(map).messages().size(); });
     readOrReject([&] { return ChatTask::fromJson(map).isDone(); });
     readOrReject([&] { return TaskUser::fromJson(map).name(); });
+    readOrReject([&] { return MessageSearchResults::fromJson(map).hits().size(); });
+    readOrReject([&] { return Webhook::fromJson(map).lastUsedAt().has_value(); });
+    readOrReject(
+        [&] { return NotificationSettings::fromJson(map).value(QStringLiteral("sound")); });
 }
 
 void readValue(const QJsonValue &value)

@@ -20,8 +20,13 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/chat_message.h models/chat_message.cpp
   models/pin_change.h models/pin_change.cpp
   models/message_page.h models/message_page.cpp
+  models/read_receipt.h models/read_receipt.cpp
   models/task_user.h models/task_user.cpp
   models/chat_task.h models/chat_task.cpp
   models/tenant_user.h models/tenant_user.cpp
   models/task_query.h
+  models/message_search_hit.h models/message_search_hit.cpp
+  models/message_search_results.h models/message_search_results.cpp
+  models/webhook.h models/webhook.cpp
+  models/notification_settings.h models/notification_settings.cpp
 )

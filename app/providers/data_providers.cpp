@@ -67,12 +67,12 @@ QCoro::Task<QList<ChatMessage>> fetchPinned(Ref ref, qint64 roomId)
     co_return co_await api->fetchPinned(*tenant, roomId);
 }
 
-QCoro::Task<QJsonObject> fetchNotificationSettings(Ref ref)
+QCoro::Task<NotificationSettings> fetchNotificationSettings(Ref ref)
 {
     const auto tenant = ref.watch(currentTenantCodeProvider);
     const auto api = ref.watch(mobileApiProvider);
     if (!tenant)
-        co_return QJsonObject();
+        co_return NotificationSettings();
     co_return co_await api->fetchNotificationSettings(*tenant);
 }
 
@@ -93,7 +93,7 @@ const ProviderFamily<qint64, FutureProvider<QList<MessageAttachment>>>
 const ProviderFamily<qint64, FutureProvider<QList<ChatMessage>>>
     pinnedMessagesProvider(QStringLiteral("pinnedMessagesProvider"), CellLifetime::AutoDispose,
                            fetchPinned);
-const FutureProvider<QJsonObject>
+const FutureProvider<NotificationSettings>
     notificationSettingsProvider(QStringLiteral("notificationSettingsProvider"),
                                  CellLifetime::AutoDispose, fetchNotificationSettings);
 

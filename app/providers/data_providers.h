@@ -19,13 +19,13 @@
 #include "models/chat_message.h"
 #include "models/chat_task.h"
 #include "models/message_attachment.h"
+#include "models/notification_settings.h"
 #include "models/room.h"
 #include "models/room_detail.h"
 #include "models/task_query.h"
 #include "providers/future_provider.h"
 #include "providers/provider_family.h"
 
-#include <QJsonObject>
 #include <QList>
 
 namespace tamiro {
@@ -42,7 +42,7 @@ extern const ProviderFamily<TaskQuery, FutureProvider<QList<ChatTask>>> taskList
 extern const ProviderFamily<qint64, FutureProvider<QList<MessageAttachment>>> roomFilesProvider;
 // One room's pinned messages; empty without a tenant.
 extern const ProviderFamily<qint64, FutureProvider<QList<ChatMessage>>> pinnedMessagesProvider;
-// The notification settings of the current tenant; an empty map without a tenant.
-extern const FutureProvider<QJsonObject> notificationSettingsProvider;
+// The notification settings of the current tenant; all off without a tenant.
+extern const FutureProvider<NotificationSettings> notificationSettingsProvider;
 
 } // namespace tamiro

@@ -1,11 +1,13 @@
 #include "providers/service_providers.h"
 
+#include "platform/preferences/preferences_store.h"
 #include "platform/push_platform.h"
 #include "platform/sign_in_browser.h"
 #include "providers/auth_providers.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/auth_state_notifier.h"
+#include "services/drafts/draft_storage.h"
 #include "services/mobile_api_service.h"
 #include "services/push_service.h"
 #include "services/token_storage.h"
@@ -72,6 +74,17 @@ const Provider<std::shared_ptr<PushService>>
         auto api = ref.watch(apiClientProvider);
         return holding(std::make_unique<PushService>(ref.watch(deploymentSettingsProvider), *api),
                        api);
+    });
+
+const Provider<std::shared_ptr<PreferencesStore>>
+    preferencesStoreProvider(QStringLiteral("preferencesStoreProvider"),
+                             [](Ref) -> std::shared_ptr<PreferencesStore> {
+                                 return std::make_shared<SettingsPreferencesStore>();
+                             });
+
+const Provider<std::shared_ptr<DraftStorage>>
+    draftStorageProvider(QStringLiteral("draftStorageProvider"), [](Ref ref) {
+        return std::make_shared<DraftStorage>(ref.watch(preferencesStoreProvider));
     });
 
 } // namespace tamiro

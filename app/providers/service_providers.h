@@ -11,7 +11,9 @@ namespace tamiro {
 
 class ApiClient;
 class AuthService;
+class DraftStorage;
 class MobileApiService;
+class PreferencesStore;
 class PushService;
 class SignInBrowser;
 class TokenStorage;
@@ -27,9 +29,10 @@ extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 extern const Provider<std::shared_ptr<MobileApiService>> mobileApiProvider;
 extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 extern const Provider<std::shared_ptr<PushService>> pushServiceProvider;
-
-// Also created once per run: draftStorageProvider (services/drafts/draft_storage.h) and
-// preferencesStoreProvider (platform/preferences/preferences_store.h).
+// The platform's preferences store (the application's own settings).
+extern const Provider<std::shared_ptr<PreferencesStore>> preferencesStoreProvider;
+// The composer drafts, kept in preferencesStoreProvider's store.
+extern const Provider<std::shared_ptr<DraftStorage>> draftStorageProvider;
 
 namespace detail {
 // Wraps `object` so that `dependencies` (shared pointers of the services it holds by

@@ -13,4 +13,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   providers/realtime_providers.h providers/realtime_providers.cpp
   providers/data_providers.h providers/data_providers.cpp
   providers/unread_providers.h providers/unread_providers.cpp
+  providers/version_providers.h providers/version_providers.cpp
 )

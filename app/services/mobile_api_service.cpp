@@ -54,6 +54,17 @@ QCoro::Task<QList<QJsonObject>> rawMapsAt(QCoro::Task<ApiResponse> request, QStr
     co_return out;
 }
 
+// Read receipts: an entry without both ids is skipped, the others still count.
+QCoro::Task<QList<ReadReceipt>> receiptsAt(QCoro::Task<ApiResponse> request, QString key)
+{
+    QList<ReadReceipt> out;
+    for (const QJsonObject &entry : co_await rawMapsAt(std::move(request), key)) {
+        if (const std::optional<ReadReceipt> receipt = ReadReceipt::fromJson(entry))
+            out.append(*receipt);
+    }
+    co_return out;
+}
+
 template <class T> QCoro::Task<T> recordAt(QCoro::Task<ApiResponse> request, QString key)
 {
     const QJsonObject json = requireObject(co_await std::move(request));
@@ -73,25 +84,16 @@ QCoro::Task<QJsonObject> wholeMap(QCoro::Task<ApiResponse> request)
     co_return requireObject(co_await std::move(request));
 }
 
-// A map at the key; an empty map when absent.
-QCoro::Task<QJsonObject> mapAtOrEmpty(QCoro::Task<ApiResponse> request, QString key)
+// The record of the map at the key; the record of an empty map when absent.
+template <class T> QCoro::Task<T> recordAtOrEmpty(QCoro::Task<ApiResponse> request, QString key)
 {
     const QJsonObject json = requireObject(co_await std::move(request));
     const QJsonValue value = json.value(key);
     if (value.isNull() || value.isUndefined())
-        co_return QJsonObject{};
+        co_return T::fromJson(QJsonObject{});
     if (!value.isObject())
         throw JsonReadError("answer", key.toUtf8().constData(), "a map");
-    co_return value.toObject();
-}
-
-QCoro::Task<QJsonObject> mapAt(QCoro::Task<ApiResponse> request, QString key)
-{
-    const QJsonObject json = requireObject(co_await std::move(request));
-    const QJsonValue value = json.value(key);
-    if (!value.isObject())
-        throw JsonReadError("answer", key.toUtf8().constData(), "a map");
-    co_return value.toObject();
+    co_return T::fromJson(value.toObject());
 }
 
 QCoro::Task<> nothing(QCoro::Task<ApiResponse> request)
@@ -317,10 +319,10 @@ QCoro::Task<> MobileApiService::markRead(QString tenant, qint64 roomId, qint64 l
         object({{QStringLiteral("last_read_message_id"), QJsonValue(lastReadMessageId)}})));
 }
 
-QCoro::Task<QList<QJsonObject>> MobileApiService::fetchReceipts(QString tenant, qint64 roomId)
+QCoro::Task<QList<ReadReceipt>> MobileApiService::fetchReceipts(QString tenant, qint64 roomId)
 {
-    return rawMapsAt(m_api.get(base(tenant, QStringLiteral("/rooms/%1/receipts").arg(roomId))),
-                     QStringLiteral("receipts"));
+    return receiptsAt(m_api.get(base(tenant, QStringLiteral("/rooms/%1/receipts").arg(roomId))),
+                      QStringLiteral("receipts"));
 }
 
 QCoro::Task<MessagePage> MobileApiService::fetchMessages(QString tenant, qint64 roomId,
@@ -494,25 +496,27 @@ MobileApiService::searchTenantUsers(QString tenant, QString q, std::optional<qin
         QStringLiteral("users"));
 }
 
-QCoro::Task<QJsonObject> MobileApiService::search(QString tenant, QString q)
+QCoro::Task<MessageSearchResults> MobileApiService::search(QString tenant, QString q)
 {
     QVariantMap query;
     query.insert(QStringLiteral("q"), q);
-    return wholeMap(m_api.get(base(tenant, QStringLiteral("/search")), query));
+    return wholeBody<MessageSearchResults>(
+        m_api.get(base(tenant, QStringLiteral("/search")), query));
 }
 
-QCoro::Task<QList<QJsonObject>> MobileApiService::fetchWebhooks(QString tenant, qint64 roomId)
+QCoro::Task<QList<Webhook>> MobileApiService::fetchWebhooks(QString tenant, qint64 roomId)
 {
-    return rawMapsAt(m_api.get(base(tenant, QStringLiteral("/rooms/%1/webhooks").arg(roomId))),
-                     QStringLiteral("webhooks"));
+    return listAt<Webhook>(
+        m_api.get(base(tenant, QStringLiteral("/rooms/%1/webhooks").arg(roomId))),
+        QStringLiteral("webhooks"));
 }
 
-QCoro::Task<QJsonObject> MobileApiService::createWebhook(QString tenant, qint64 roomId,
-                                                         QString name)
+QCoro::Task<Webhook> MobileApiService::createWebhook(QString tenant, qint64 roomId, QString name)
 {
-    return mapAt(m_api.post(base(tenant, QStringLiteral("/rooms/%1/webhooks").arg(roomId)),
-                            object({{QStringLiteral("name"), name}})),
-                 QStringLiteral("webhook"));
+    return recordAt<Webhook>(
+        m_api.post(base(tenant, QStringLiteral("/rooms/%1/webhooks").arg(roomId)),
+                   object({{QStringLiteral("name"), name}})),
+        QStringLiteral("webhook"));
 }
 
 QCoro::Task<> MobileApiService::deleteWebhook(QString tenant, qint64 webhookId)
@@ -521,17 +525,21 @@ QCoro::Task<> MobileApiService::deleteWebhook(QString tenant, qint64 webhookId)
         m_api.deleteRequest(base(tenant, QStringLiteral("/webhooks/") + num(webhookId))));
 }
 
-QCoro::Task<QJsonObject> MobileApiService::fetchNotificationSettings(QString tenant)
+QCoro::Task<NotificationSettings> MobileApiService::fetchNotificationSettings(QString tenant)
 {
-    return mapAtOrEmpty(m_api.get(base(tenant, QStringLiteral("/notification-settings"))),
-                        QStringLiteral("settings"));
+    return recordAtOrEmpty<NotificationSettings>(
+        m_api.get(base(tenant, QStringLiteral("/notification-settings"))),
+        QStringLiteral("settings"));
 }
 
-QCoro::Task<QJsonObject> MobileApiService::updateNotificationSettings(QString tenant,
-                                                                      QJsonObject settings)
+QCoro::Task<NotificationSettings>
+MobileApiService::updateNotificationSettings(QString tenant, QString key, bool value)
 {
-    return mapAtOrEmpty(m_api.put(base(tenant, QStringLiteral("/notification-settings")), settings),
-                        QStringLiteral("settings"));
+    QJsonObject change;
+    change.insert(key, value);
+    return recordAtOrEmpty<NotificationSettings>(
+        m_api.put(base(tenant, QStringLiteral("/notification-settings")), change),
+        QStringLiteral("settings"));
 }
 
 QCoro::Task<std::optional<QString>> MobileApiService::setDnd(int minutes)

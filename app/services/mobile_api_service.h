@@ -4,12 +4,16 @@
 #include "models/chat_task.h"
 #include "models/message_attachment.h"
 #include "models/message_page.h"
+#include "models/message_search_results.h"
+#include "models/notification_settings.h"
 #include "models/pin_change.h"
 #include "models/poll_option.h"
 #include "models/reaction_summary.h"
+#include "models/read_receipt.h"
 #include "models/room.h"
 #include "models/room_detail.h"
 #include "models/tenant_user.h"
+#include "models/webhook.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -46,7 +50,8 @@ public:
     // The new favourite time as written by the service; none when no longer a favourite.
     QCoro::Task<std::optional<QDateTime>> toggleRoomFavorite(QString tenant, qint64 roomId);
     QCoro::Task<> markRead(QString tenant, qint64 roomId, qint64 lastReadMessageId);
-    QCoro::Task<QList<QJsonObject>> fetchReceipts(QString tenant, qint64 roomId);
+    // Entries without both ids are left out.
+    QCoro::Task<QList<ReadReceipt>> fetchReceipts(QString tenant, qint64 roomId);
     QCoro::Task<MessagePage> fetchMessages(QString tenant, qint64 roomId,
                                            std::optional<qint64> beforeId = std::nullopt);
     // Multipart: "body" when not empty, "quoted_message_id" when given, one "attachments[]"
@@ -78,12 +83,16 @@ public:
     QCoro::Task<QList<TenantUser>> searchTenantUsers(QString tenant, QString q,
                                                      std::optional<qint64> excludeRoomId = {},
                                                      bool includeSelf = false);
-    QCoro::Task<QJsonObject> search(QString tenant, QString q);
-    QCoro::Task<QList<QJsonObject>> fetchWebhooks(QString tenant, qint64 roomId);
-    QCoro::Task<QJsonObject> createWebhook(QString tenant, qint64 roomId, QString name);
+    QCoro::Task<MessageSearchResults> search(QString tenant, QString q);
+    QCoro::Task<QList<Webhook>> fetchWebhooks(QString tenant, qint64 roomId);
+    QCoro::Task<Webhook> createWebhook(QString tenant, qint64 roomId, QString name);
     QCoro::Task<> deleteWebhook(QString tenant, qint64 webhookId);
-    QCoro::Task<QJsonObject> fetchNotificationSettings(QString tenant);
-    QCoro::Task<QJsonObject> updateNotificationSettings(QString tenant, QJsonObject settings);
+    // All off when the answer has no settings.
+    QCoro::Task<NotificationSettings> fetchNotificationSettings(QString tenant);
+    // Sends only the one changed switch (`key` is one of NotificationSettings::keys()); answers
+    // every switch as the service now stores them.
+    QCoro::Task<NotificationSettings> updateNotificationSettings(QString tenant, QString key,
+                                                                 bool value);
     // The do-not-disturb end time the service reports; none on any failure. 0 minutes ends it.
     QCoro::Task<std::optional<QString>> setDnd(int minutes);
     // Never fails.

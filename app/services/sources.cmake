@@ -11,4 +11,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/auth_state_notifier.h services/auth_state_notifier.cpp
   services/push_service.h services/push_service.cpp
   services/mobile_api_service.h services/mobile_api_service.cpp
+  services/attachment_fetcher.h services/attachment_fetcher.cpp
 )

@@ -10,9 +10,13 @@ Rectangle {
 
     property var router
     property QtObject container: null
-    property HomeShellDesktopState viewModel: HomeShellDesktopState {
+    // The session's background work; this shell badges as the desktop, shows toasts and
+    // reloads the lists once its first frame is up.
+    property ShellSessionState viewModel: ShellSessionState {
         container: shell.container
         window: shell.Window.window
+        badgeLogTag: "Badge/Desktop"
+        showsToasts: true
     }
     readonly property alias sidebar: sidebar
     readonly property alias page: page
@@ -24,7 +28,7 @@ Rectangle {
         objectName: "sidebar"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         container: shell.container
-        onSnackbarRequested: (text, duration) => snackbar.show(text, duration)
+        onNotice: (text, durationMs) => snackbar.show(text, durationMs)
     }
 
     ShellPage {
@@ -33,7 +37,6 @@ Rectangle {
         anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
         anchors.topMargin: 28
         router: shell.router
-        chatScreenAvailable: shell.viewModel.hasModuleFile("screens/chat/ChatScreen.qml")
     }
 
     WindowController {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamiro
+import "../widgets"
 import "../screens/desktop_welcome"
 
 // The page of the current route inside the desktop shell. A new page key makes a new screen;
@@ -9,47 +10,7 @@ Item {
     id: page
 
     property var router
-    property bool chatScreenAvailable: false
-
-    readonly property string routeName: router ? router.routeName : ""
-    readonly property string pageKey: router ? router.pageKey : ""
-    readonly property alias item: loader.item
-
-    function messageIdOf(params) {
-        return params && params.messageId ? params.messageId : 0
-    }
-
-    function show() {
-        const params = page.router ? page.router.params : ({})
-        if (loader.loadedKey === page.pageKey && loader.item) {
-            if (page.routeName === "chat" && loader.item.hasOwnProperty("messageId"))
-                loader.item.messageId = messageIdOf(params)
-            return
-        }
-        loader.loadedKey = page.pageKey
-        loader.sourceComponent = undefined
-        loader.source = ""
-        switch (page.routeName) {
-        case "chat":
-            if (page.chatScreenAvailable) {
-                loader.setSource("qrc:/qt/qml/Tamiro/screens/chat/ChatScreen.qml",
-                                 { "roomId": params.roomId, "messageId": messageIdOf(params),
-                                   "router": page.router })
-                if (loader.status !== Loader.Error)
-                    return
-            }
-            loader.sourceComponent = chatPlaceholder
-            return
-        case "dm":
-            loader.sourceComponent = dmWelcome
-            return
-        case "rooms":
-            loader.sourceComponent = welcome
-            return
-        default:
-            loader.sourceComponent = placeholder
-        }
-    }
+    readonly property alias item: host.item
 
     Component {
         id: welcome
@@ -82,16 +43,21 @@ Item {
         }
     }
 
-    Loader {
-        id: loader
-        objectName: "pageLoader"
+    RoutePageHost {
+        id: host
+        loaderName: "pageLoader"
         anchors.fill: parent
-        property string loadedKey
-    }
-
-    Component.onCompleted: show()
-    Connections {
-        target: page.router
-        function onLocationChanged() { page.show() }
+        router: page.router
+        pages: ({
+            "chat": {
+                source: "qrc:/qt/qml/Tamiro/screens/chat/ChatScreen.qml",
+                properties: { "router": page.router },
+                params: { "roomId": 0, "messageId": 0 },
+                fallback: chatPlaceholder
+            },
+            "dm": { component: dmWelcome },
+            "rooms": { component: welcome }
+        })
+        defaultPage: ({ component: placeholder })
     }
 }

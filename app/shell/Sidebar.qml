@@ -17,7 +17,8 @@ Rectangle {
         container: sidebar.container
     }
     readonly property alias startDmLoader: startDmLoader
-    signal snackbarRequested(string text, int durationMs)
+    // The view-model's notices, for the shell's snackbar.
+    signal notice(string text, int durationMs)
 
     function openStartDm() {
         startDmLoader.active = true
@@ -28,7 +29,7 @@ Rectangle {
 
     Connections {
         target: sidebar.viewModel
-        function onSnackbar(text, durationMs) { sidebar.snackbarRequested(text, durationMs) }
+        function onNotice(text, durationMs) { sidebar.notice(text, durationMs) }
     }
 
     component LoadingRow: Item {

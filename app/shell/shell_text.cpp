@@ -1,9 +1,8 @@
 #include "shell/shell_text.h"
 
-#include <QRegularExpression>
+#include "routing/router.h"
 
-#include <cmath>
-#include <limits>
+#include <QRegularExpression>
 
 namespace tamiro::shell {
 
@@ -22,6 +21,14 @@ std::optional<qint64> extractRoomId(const QString &location)
     return id;
 }
 
+std::optional<qint64> openRoomId(const Router &router)
+{
+    const QVariant id = router.params().value(QStringLiteral("roomId"));
+    if (!id.isValid())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
 QString trimForBanner(const QString &text)
 {
     // Unicode whitespace, so the full-width space of Japanese text collapses too.
@@ -34,34 +41,6 @@ QString trimForBanner(const QString &text)
     if (result.size() > limit)
         return result.left(limit) + QStringLiteral("...");
     return result;
-}
-
-std::optional<qint64> asInt(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        const double truncated = std::trunc(number);
-        // Outside the 64-bit range there is no id to compare with.
-        if (truncated < double(std::numeric_limits<qint64>::min()) ||
-            truncated >= double(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(truncated);
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok, 10);
-        if (!ok)
-            return std::nullopt;
-        return parsed;
-    }
-    return std::nullopt;
-}
-
-QString unreadBadgeText(qint64 count)
-{
-    return count > 99 ? QStringLiteral("99+") : QString::number(count);
 }
 
 } // namespace tamiro::shell

@@ -1,6 +1,6 @@
 #include "shell/sidebar_room_list_model.h"
 
-#include "shell/shell_text.h"
+#include "format/badge_text.h"
 
 namespace tamiro {
 
@@ -52,7 +52,7 @@ QVariant SidebarRoomListModel::roleValue(const Room &room, int role) const
     case UnreadCountRole:
         return room.unreadCount();
     case BadgeTextRole:
-        return shell::unreadBadgeText(room.unreadCount());
+        return format::unreadBadgeText(room.unreadCount());
     case ShowBadgeRole:
         return hasUnread && !isSelected(room) && !room.isMuted();
     case FavoriteRole:

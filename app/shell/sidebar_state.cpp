@@ -1,12 +1,12 @@
 #include "shell/sidebar_state.h"
 
-#include "models/app_versions.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
 #include "providers/presence_providers.h"
 #include "providers/provider_container.h"
 #include "providers/service_providers.h"
+#include "providers/version_providers.h"
 #include "routing/router_provider.h"
 #include "services/auth_state_notifier.h"
 #include "services/log.h"
@@ -81,6 +81,7 @@ void SidebarState::start()
         c.listen(authStateProvider, [this](const AsyncValue<AuthSnapshot> &) { updateAccount(); }));
     keep(c.listen(currentTenantCodeProvider,
                   [this](const std::optional<QString> &) { updateAccount(); }));
+    keep(c.listen(hasUpdateProvider, [this](bool hasUpdate) { setHasUpdate(hasUpdate); }));
     try {
         keep(c.listen(onlineUsersProvider, [this](const QSet<qint64> &) { updatePresence(); }));
         keep(c.listen(awayUsersProvider, [this](const QSet<qint64> &) { updatePresence(); }));
@@ -96,6 +97,7 @@ void SidebarState::start()
 
     updateLocation();
     updateAccount();
+    setHasUpdate(c.read(hasUpdateProvider));
     updateRooms();
     updateDirectMessages();
     updatePresence();
@@ -161,12 +163,6 @@ void SidebarState::updateAccount()
     }
 
     const DeploymentSettings settings = m_container->read(deploymentSettingsProvider);
-    bool hasUpdate = false;
-    if (snapshot.appVersions && snapshot.appVersions->windows()) {
-        const QString current = settings.appVersion + QStringLiteral("+") + settings.buildNumber;
-        hasUpdate = AppVersions::compare(current, snapshot.appVersions->windows()->latest()) < 0;
-    }
-
     m_tenantCode = tenant ? std::optional<QString>(tenant->code()) : std::nullopt;
     m_tenantName = tenant ? tenant->name() : QStringLiteral("タミロ");
     m_tenantHost = tenant ? tenant->code() + settings.tenantHostSuffix : QString();
@@ -176,8 +172,15 @@ void SidebarState::updateAccount()
     m_userName = snapshot.user ? snapshot.user->name() : QString();
     m_userEmail = snapshot.user ? snapshot.user->email() : QString();
     m_userAvatarUrl = snapshot.user ? snapshot.user->avatarUrl().value_or(QString()) : QString();
-    m_hasUpdate = hasUpdate;
     emit accountChanged();
+}
+
+void SidebarState::setHasUpdate(bool hasUpdate)
+{
+    if (hasUpdate == m_hasUpdate)
+        return;
+    m_hasUpdate = hasUpdate;
+    emit hasUpdateChanged();
 }
 
 void SidebarState::updatePresence()
@@ -195,7 +198,7 @@ void SidebarState::updatePresence()
 void SidebarState::updateLocation()
 {
     const QString location = m_router ? m_router->location() : QString();
-    const std::optional<qint64> roomId = shell::extractRoomId(location);
+    const std::optional<qint64> roomId = m_router ? shell::openRoomId(*m_router) : std::nullopt;
     m_favorites->setCurrentRoomId(roomId);
     m_others->setCurrentRoomId(roomId);
     m_dms->setCurrentRoomId(roomId);
@@ -241,7 +244,7 @@ QCoro::Task<> SidebarState::saveOrder(QString tenant, QList<qint64> ids)
             emit self->reorderSaved(ids);
     } catch (...) {
         if (self)
-            emit self->snackbar(QStringLiteral("並び順の保存に失敗しました"), 4000);
+            emit self->notice(QStringLiteral("並び順の保存に失敗しました"), 4000);
     }
 }
 

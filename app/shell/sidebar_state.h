@@ -48,7 +48,7 @@ class SidebarState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY accountChanged)
     Q_PROPERTY(QString userAvatarUrl READ userAvatarUrl NOTIFY accountChanged)
-    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY accountChanged)
+    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY hasUpdateChanged)
 
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(bool settingsSelected READ settingsSelected NOTIFY locationChanged)
@@ -106,9 +106,10 @@ signals:
     void containerChanged();
     void listsChanged();
     void accountChanged();
+    void hasUpdateChanged();
     void locationChanged();
-    // A transient message at the bottom of the window.
-    void snackbar(const QString &text, int durationMs);
+    // A transient message at the bottom of the window (durationMs 0: the snackbar's default).
+    void notice(const QString &text, int durationMs);
     // The order of a group list was saved (tests).
     void reorderSaved(const QList<qint64> &ids);
 
@@ -117,6 +118,7 @@ private:
     void updateRooms();
     void updateDirectMessages();
     void updateAccount();
+    void setHasUpdate(bool hasUpdate);
     void updatePresence();
     void updateLocation();
     QCoro::Task<> saveOrder(QString tenant, QList<qint64> ids);

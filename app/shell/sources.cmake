@@ -6,7 +6,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   shell/home_shell_options.h shell/home_shell_options.cpp
 )
 list(APPEND TAMIRO_UI_SOURCES
-  shell/home_shell_desktop_state.h shell/home_shell_desktop_state.cpp
+  shell/shell_session_state.h shell/shell_session_state.cpp
   shell/sidebar_room_list_model.h shell/sidebar_room_list_model.cpp
   shell/sidebar_state.h shell/sidebar_state.cpp
 )

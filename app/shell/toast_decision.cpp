@@ -1,5 +1,6 @@
 #include "shell/toast_decision.h"
 
+#include "models/parse.h"
 #include "shell/shell_text.h"
 
 #include <QJsonArray>
@@ -17,7 +18,7 @@ bool mentions(const QJsonObject &message, std::optional<qint64> ownUserId)
         return false;
     const QJsonArray list = ids.toArray();
     for (const QJsonValue &id : list) {
-        if (asInt(id) == ownUserId)
+        if (parseInt(id) == ownUserId)
             return true;
     }
     return false;
@@ -55,7 +56,7 @@ std::optional<Room> findRoom(qint64 id, const ToastDecision::Inputs &inputs)
 bool ToastDecision::isOwnMessage(const QJsonObject &eventData, std::optional<qint64> ownUserId)
 {
     const QJsonObject message = eventData.value(QStringLiteral("message")).toObject();
-    const std::optional<qint64> sender = asInt(message.value(QStringLiteral("user_id")));
+    const std::optional<qint64> sender = parseInt(message.value(QStringLiteral("user_id")));
     return sender && ownUserId && *sender == *ownUserId;
 }
 
@@ -69,7 +70,7 @@ std::optional<PlannedToast> ToastDecision::decide(const QJsonObject &eventData,
     if (isOwnMessage(eventData, inputs.ownUserId))
         return std::nullopt;
 
-    const std::optional<qint64> roomId = asInt(message.value(QStringLiteral("chat_room_id")));
+    const std::optional<qint64> roomId = parseInt(message.value(QStringLiteral("chat_room_id")));
     const std::optional<Room> room = roomId ? findRoom(*roomId, inputs) : std::nullopt;
     const QString level =
         room && room->notifyLevel() ? *room->notifyLevel() : QStringLiteral("all");
@@ -101,7 +102,7 @@ std::optional<PlannedToast> ToastDecision::decide(const QJsonObject &eventData,
     const QString title =
         label != sender ? QStringLiteral("[") + label + QStringLiteral("] ") + sender : sender;
 
-    const std::optional<qint64> messageId = asInt(message.value(QStringLiteral("id")));
+    const std::optional<qint64> messageId = parseInt(message.value(QStringLiteral("id")));
     PlannedToast toast;
     toast.title = title;
     toast.body = body;

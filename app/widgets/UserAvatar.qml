@@ -16,7 +16,7 @@ Item {
     property color labelColor: "#3A4649"
     property color ringColor: "white"
 
-    readonly property bool showsImage: imageUrl.toString() !== "" && picture.status !== RoundedImage.Error
+    readonly property bool showsImage: imageUrl.toString() !== "" && picture.status !== RemoteImage.Error
     readonly property string shownLabel: AvatarStyle.labelText(name, label)
 
     implicitWidth: diameter
@@ -39,7 +39,7 @@ Item {
         }
     }
 
-    RoundedImage {
+    RemoteImage {
         id: picture
         anchors.fill: parent
         radius: width / 2

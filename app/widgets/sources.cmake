@@ -1,5 +1,5 @@
 list(APPEND TAMIRO_UI_SOURCES
-  widgets/rounded_image.h widgets/rounded_image.cpp
+  widgets/remote_image.h widgets/remote_image.cpp
   widgets/avatar_style.h widgets/avatar_style.cpp
 )
 list(APPEND TAMIRO_UI_QML
@@ -10,7 +10,22 @@ list(APPEND TAMIRO_UI_QML
 )
 list(APPEND TAMIRO_UI_QML
   widgets/AccountScreenFrame.qml
+)
+# Dialogs, notices and buttons the screens share.
+list(APPEND TAMIRO_UI_QML
+  widgets/ActIcon.qml
+  widgets/ConfirmDialog.qml
+  widgets/DialogButton.qml
+  widgets/HeaderAction.qml
+  widgets/LabeledField.qml
   widgets/Snackbar.qml
+)
+# The page of a route: a host that any frame fills from its own table of pages.
+list(APPEND TAMIRO_UI_SOURCES
+  widgets/route_page_selector.h widgets/route_page_selector.cpp
+)
+list(APPEND TAMIRO_UI_QML
+  widgets/RoutePageHost.qml
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/widgets)

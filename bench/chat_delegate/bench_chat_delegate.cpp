@@ -3,7 +3,7 @@
 // them), against a plain Text with Qt's own Markdown import for the same bodies, in the same
 // run. Prints p50 / p99 per message. Run offscreen: QT_QPA_PLATFORM=offscreen.
 
-#include "chat_fixture.h"
+#include "chat_page_fixture.h"
 #include "qml_test_support.h"
 
 #include <QApplication>

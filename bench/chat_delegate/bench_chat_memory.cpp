@@ -4,7 +4,7 @@
 // Prints the resident set after each. Run offscreen: QT_QPA_PLATFORM=offscreen.
 
 #include "account_test_support.h"
-#include "chat_fixture.h"
+#include "chat_page_fixture.h"
 #include "qml_test_support.h"
 
 #include "dev_server.h"
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
                   server.issueToken(QStringLiteral("hina.sato@example.jp")));
     store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
     ProviderContainer container(
-        accountOverrides(server.origin(), store, std::make_shared<ScriptedSignInBrowser>()));
+        accountOverrides(server.origin(), store, std::make_shared<FakeSignInBrowser>()));
     AppScope::setContainer(&container);
     container.read(authStateProvider);
     if (!QTest::qWaitFor([&] { return container.read(currentTenantCodeProvider).has_value(); },

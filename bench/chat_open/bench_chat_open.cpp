@@ -6,8 +6,8 @@
 // message rows (offscreen, software renderer). Goal: under 150 ms on loopback.
 
 #include "backend_fixture.h"
+#include "memory_preferences.h"
 
-#include "platform/preferences/preferences_store.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/provider_container.h"
@@ -33,17 +33,6 @@ using namespace tamiro;
 using namespace tamiro::testing;
 
 namespace {
-
-class MemoryPreferences final : public PreferencesStore {
-public:
-    std::optional<QString> stringValue(const QString &key) override
-    {
-        return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-    }
-    void setString(const QString &key, const QString &value) override { values.insert(key, value); }
-    void remove(const QString &key) override { values.remove(key); }
-    QHash<QString, QString> values;
-};
 
 double percentile(QList<double> values, double p)
 {
@@ -85,7 +74,7 @@ int main(int argc, char **argv)
                                    {TokenStorage::tenantKey, QStringLiteral("acme")}};
     ProviderContainer container({
         deploymentSettingsProvider.overrideWithValue(settingsFor(*server)),
-        signInBrowserProvider.overrideWithValue(std::make_shared<HttpFollowingBrowser>()),
+        signInBrowserProvider.overrideWithValue(std::make_shared<FakeSignInBrowser>()),
         preferencesStoreProvider.overrideWithValue(std::make_shared<MemoryPreferences>()),
         tokenStorageProvider.overrideWith([stored](Ref) {
             auto store = std::make_unique<MemorySecureStore>();

@@ -528,4 +528,9 @@ QHash<QString, QJsonObject> PusherServer::presenceMembers(const QString &channel
     return d->channels.value(channel).memberInfo;
 }
 
+int PusherServer::subscriberCount(const QString &channel) const
+{
+    return int(d->channels.value(channel).subscribers.size());
+}
+
 } // namespace tamiro::devserver

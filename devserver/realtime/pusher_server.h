@@ -60,6 +60,8 @@ public:
     void setClientEventRateLimit(int count, std::chrono::milliseconds window);
     // Members currently in a presence channel: user id -> user info.
     QHash<QString, QJsonObject> presenceMembers(const QString &channel) const;
+    // Connections currently subscribed to `channel` (0 for a channel nobody is on).
+    int subscriberCount(const QString &channel) const;
 
 signals:
     // Emitted after a client event ("client-...") has been relayed.

@@ -49,10 +49,4 @@ void SettingsPreferencesStore::commit()
     }
 }
 
-const Provider<std::shared_ptr<PreferencesStore>>
-    preferencesStoreProvider(QStringLiteral("preferencesStoreProvider"),
-                             [](Ref) -> std::shared_ptr<PreferencesStore> {
-                                 return std::make_shared<SettingsPreferencesStore>();
-                             });
-
 } // namespace tamiro

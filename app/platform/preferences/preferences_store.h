@@ -1,7 +1,5 @@
 #pragma once
 
-#include "providers/provider.h"
-
 #include <QSettings>
 #include <QString>
 
@@ -48,8 +46,5 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
 };
-
-// The process's preferences store, created once.
-extern const Provider<std::shared_ptr<PreferencesStore>> preferencesStoreProvider;
 
 } // namespace tamiro

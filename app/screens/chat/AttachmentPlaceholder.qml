@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // What opening an attachment shows until the attachment viewer exists: its kind, name and
 // size.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // One attachment of a message. Images are fetched with the user's token and shown up to
 // 360 x 320; every other kind is a card with the kind's icon and colours, the name, the size
@@ -32,25 +33,27 @@ Item {
         Rectangle {
             id: imageBox
             objectName: "imageTile"
-            readonly property size natural: image.status === AuthorizedImage.Ready
+            readonly property size natural: image.status === RemoteImage.Ready
                 ? image.imageSize : Qt.size(0, 0)
             readonly property real fit: natural.width > 0
                 ? Math.min(1, 360 / natural.width, 320 / natural.height) : 1
-            width: image.status === AuthorizedImage.Ready ? Math.max(1, natural.width * fit) : 360
-            height: image.status === AuthorizedImage.Ready ? Math.max(1, natural.height * fit)
-                  : image.status === AuthorizedImage.Error ? 120 : 160
+            width: image.status === RemoteImage.Ready ? Math.max(1, natural.width * fit) : 360
+            height: image.status === RemoteImage.Ready ? Math.max(1, natural.height * fit)
+                  : image.status === RemoteImage.Error ? 120 : 160
             radius: 8
-            color: image.status === AuthorizedImage.Error ? "#E3E8EA"
-                 : image.status === AuthorizedImage.Ready ? "transparent" : "#F5F7F8"
+            color: image.status === RemoteImage.Error ? "#E3E8EA"
+                 : image.status === RemoteImage.Ready ? "transparent" : "#F5F7F8"
             border.color: Theme.cardBorder
             border.width: 1
 
-            AuthorizedImage {
+            RemoteImage {
                 id: image
                 objectName: "authorizedImage"
                 anchors.fill: parent
                 anchors.margins: 1
                 radius: 8
+                fillMode: RemoteImage.Fit
+                authorized: true
                 source: tile.attachment.url || ""
             }
             BusyIndicator {
@@ -59,13 +62,13 @@ Item {
                 width: 32
                 height: 32
                 running: visible
-                visible: image.status !== AuthorizedImage.Ready
-                         && image.status !== AuthorizedImage.Error
+                visible: image.status !== RemoteImage.Ready
+                         && image.status !== RemoteImage.Error
             }
             IconImage {
                 objectName: "brokenImage"
                 anchors.centerIn: parent
-                visible: image.status === AuthorizedImage.Error
+                visible: image.status === RemoteImage.Error
                 source: "qrc:/qt/qml/Tamiro/assets/icons/chat-broken-image.svg"
                 sourceSize: Qt.size(32, 32)
                 color: Theme.secondaryText

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // The conversation's header. Wide: the title lines and labelled actions. Narrow: a back
 // arrow, the title with its status line, and one menu with the same destinations.
 Rectangle {
     id: header
 
-    property ChatScreenState chat
+    property ChatHeaderState chat
 
     signal navigateRequested(string location)
     signal menuEntryChosen(string value)

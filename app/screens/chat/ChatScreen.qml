@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
 // growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
@@ -44,7 +45,7 @@ Rectangle {
 
     // Keeps the view-model's layout in step with the window (wide from 800 pixels).
     Binding {
-        target: root.viewModel
+        target: root.viewModel.header
         property: "wide"
         value: (root.Window.window ? root.Window.window.width : root.width) >= 800
     }
@@ -53,7 +54,7 @@ Rectangle {
 
     Connections {
         target: root.viewModel
-        function onSnackbar(text) { root.showSnackbar(text) }
+        function onNotice(text, durationMs) { root.showSnackbar(text, durationMs) }
         function onPollDialogRequested() { root.openPollDialog() }
         function onScrollToRowRequested(row, animated) { list.scrollToRow(row, animated) }
     }
@@ -66,18 +67,18 @@ Rectangle {
         id: header
         objectName: "chatHeader"
         width: parent.width
-        chat: root.viewModel
+        chat: root.viewModel.header
         onNavigateRequested: location => root.navigate(location)
         onMenuEntryChosen: value => {
             if (value === "poll")
                 root.openPollDialog()
             else if (value === "members")
-                root.membersRequested(root.viewModel.roomDetail)
+                root.membersRequested(root.viewModel.header.roomDetail)
             else if (value === "settings")
-                root.settingsRequested(root.viewModel.roomDetail)
+                root.settingsRequested(root.viewModel.header.roomDetail)
         }
-        onMembersRequested: root.membersRequested(root.viewModel.roomDetail)
-        onSettingsRequested: root.settingsRequested(root.viewModel.roomDetail)
+        onMembersRequested: root.membersRequested(root.viewModel.header.roomDetail)
+        onSettingsRequested: root.settingsRequested(root.viewModel.header.roomDetail)
     }
 
     Item {
@@ -266,10 +267,9 @@ Rectangle {
         }
     }
 
-    ChatSnackbar {
+    Snackbar {
         id: snackbar
         objectName: "snackbar"
-        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: bottomPanel.top
         anchors.bottomMargin: 12
         z: 10

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // Editing an own message: the stored body (mention tokens as stored) in a multi-line field;
 // "保存" gives the trimmed text, an empty one is no edit. Any other way out gives nothing.

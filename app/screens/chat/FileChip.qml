@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // A file waiting to be sent: paper clip, name (cut at 160 pixels) and a remove button.
 Rectangle {

@@ -65,7 +65,7 @@ Rectangle {
     }
 
     // Loaded without credentials; a picture that fails leaves its place empty.
-    RoundedImage {
+    RemoteImage {
         id: picture
         objectName: "previewImage"
         anchors.right: parent.right
@@ -75,7 +75,7 @@ Rectangle {
         height: 72
         radius: 4
         source: card.imageUrl
-        visible: card.imageUrl !== "" && status !== RoundedImage.Error
+        visible: card.imageUrl !== "" && status !== RemoteImage.Error
     }
 
     HoverHandler {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // The actions that float over a message: react (with the six-emoji palette), quote, pin, and
 // for allowed messages edit and delete.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // Writing a new poll: a question, two to ten options and whether several may be chosen.
 // "作成" validates and gives the poll through `created`; any other way out gives nothing.

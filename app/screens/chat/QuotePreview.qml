@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.impl
 import Tamiro
+import "../../widgets"
 
 // The message the next send quotes, as a strip above the composer: "author: body" on one line
 // and a close button.

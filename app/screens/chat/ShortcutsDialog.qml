@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // The keyboard shortcuts and slash commands ("/shortcuts").
 Dialog {

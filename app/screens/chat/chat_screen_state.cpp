@@ -1,17 +1,15 @@
 #include "screens/chat/chat_screen_state.h"
 
-#include "models/parse.h"
-#include "providers/app_scope.h"
 #include "providers/auth_providers.h"
-#include "providers/data_providers.h"
-#include "providers/presence_providers.h"
 #include "providers/provider_container.h"
 #include "providers/realtime_providers.h"
 #include "providers/service_providers.h"
-#include "screens/chat/chat_header.h"
+#include "screens/chat/chat_event_reducer.h"
+#include "screens/chat/chat_header_state.h"
 #include "screens/chat/composer_hooks.h"
 #include "screens/chat/message_composer_state.h"
-#include "screens/chat/message_format.h"
+#include "screens/chat/message_jump.h"
+#include "screens/chat/read_tracker.h"
 #include "screens/chat/timeline_model.h"
 #include "services/drafts/draft_storage.h"
 #include "services/log.h"
@@ -20,7 +18,6 @@
 #include "services/realtime/realtime_service.h"
 
 #include <QCoroTimer>
-#include <QJsonArray>
 #include <QVariantMap>
 
 #include <stdexcept>
@@ -28,66 +25,47 @@
 namespace tamiro {
 
 namespace {
-
 const QString chatTag = QStringLiteral("[Chat]");
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return errorText(e);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-// A JSON number without fraction, as the service writes ids.
-std::optional<qint64> jsonInteger(const QJsonValue &value)
-{
-    if (!isJsonInteger(value))
-        return std::nullopt;
-    return parseInt(value);
-}
-
 } // namespace
 
 ChatScreenState::ChatScreenState(QObject *parent)
-    : ChatScreenState(AppScope::container(), ChatScreenOptions{}, parent)
+    : ChatScreenState(nullptr, ChatScreenOptions{}, parent)
 {
 }
 
 ChatScreenState::ChatScreenState(ProviderContainer *container, ChatScreenOptions options,
                                  QObject *parent)
-    : QObject(parent)
-    , m_container(container)
+    : ScreenState(container, parent)
     , m_options(options)
     , m_timeline(new TimelineModel(this))
+    , m_header(new ChatHeaderState(this))
 {
-    m_receiptTimer.setInterval(m_options.receiptInterval);
-    connect(&m_receiptTimer, &QTimer::timeout, this, [this] { loadReceipts(); });
-    m_highlightTimer.setSingleShot(true);
-    m_highlightTimer.setInterval(m_options.highlightDuration);
-    connect(&m_highlightTimer, &QTimer::timeout, this, [this] { setHighlighted(std::nullopt); });
+    connect(m_header, &ChatHeaderState::membersChanged, this, &ChatScreenState::onMembersChanged);
+    MessageJump::OlderPages pages{[this] { return m_hasMore && !m_loadingOlder; },
+                                  [this] { return loadOlderPage(); }};
+    m_jump = new MessageJump(m_timeline, std::move(pages), m_options.highlightDuration,
+                             m_options.jumpOlderPages, this);
+    connect(m_jump, &MessageJump::scrollToRowRequested, this,
+            &ChatScreenState::scrollToRowRequested);
+    connect(m_jump, &MessageJump::highlightedChanged, this,
+            &ChatScreenState::highlightedMessageIdChanged);
 }
 
 ChatScreenState::~ChatScreenState()
 {
-    // Closing the screen: no more timers, events or cell listeners; the room's channel goes
-    // (also when another part of the application wanted it: subscriptions are not counted).
-    m_receiptTimer.stop();
-    m_highlightTimer.stop();
+    // Closing the screen: no more timers, events or cell listeners. The room's channel stays
+    // as long as someone else (the shell) still holds it.
     disconnect(m_eventConnection);
     m_subscriptions.clear();
-    if (m_started && m_realtime && m_roomId > 0)
-        m_realtime->unsubscribeRoom(m_roomId);
+    m_lease.release();
 }
 
 void ChatScreenState::setRoomId(qint64 roomId)
 {
-    if (m_started || m_roomId == roomId)
+    if (isStarted() || m_roomId == roomId)
         return;
     m_roomId = roomId;
+    m_header->setRoomId(roomId);
     emit roomIdChanged();
 }
 
@@ -98,8 +76,8 @@ void ChatScreenState::setMessageId(qint64 messageId)
     m_messageId = messageId;
     emit messageIdChanged();
     // Before the first page is in, the first load takes the target from here.
-    if (m_started && !m_loading && messageId > 0)
-        focusOn(messageId);
+    if (isStarted() && !m_loading && messageId > 0)
+        m_jump->jumpTo(messageId);
 }
 
 bool ChatScreenState::empty() const
@@ -107,37 +85,18 @@ bool ChatScreenState::empty() const
     return !m_loading && m_timeline->isEmpty();
 }
 
-void ChatScreenState::setWide(bool wide)
-{
-    if (m_wide == wide)
-        return;
-    m_wide = wide;
-    emit wideChanged();
-    emit headerChanged();
-}
-
-std::optional<QString> ChatScreenState::tenant() const
-{
-    if (!m_container)
-        return std::nullopt;
-    return m_container->read(currentTenantCodeProvider);
-}
-
 // --- start and the context it watches -------------------------------------------------------
 
-void ChatScreenState::start()
+void ChatScreenState::onStart()
 {
-    if (m_started)
-        return;
-    if (!m_container || m_roomId <= 0) {
-        logLine(chatTag, QStringLiteral("conversation not started: no container or room"));
+    if (m_roomId <= 0) {
+        logLine(chatTag, QStringLiteral("conversation not started: no room"));
         return;
     }
-    m_started = true;
-    ProviderContainer &c = *m_container;
+    ProviderContainer &c = *container();
     m_realtime = c.read(realtimeServiceProvider);
 
-    QPointer<ProviderContainer> scope(m_container);
+    QPointer<ProviderContainer> scope(&c);
     const qint64 roomId = m_roomId;
     m_timeline->setAttachmentUrlBuilder([scope](qint64 attachmentId) {
         if (!scope)
@@ -151,6 +110,7 @@ void ChatScreenState::start()
     m_detailGate->setSingleShot(true);
     m_detailGate->setInterval(m_options.roomDetailTimeout);
     m_detailGate->start();
+    m_reads = new ReadTracker(&c, roomId, m_timeline, m_options.receiptInterval, this);
     watchContext();
 
     // The composer's send waits for ours and fails when it failed, so the composer keeps the
@@ -173,12 +133,12 @@ void ChatScreenState::start()
     emit composerChanged();
 
     loadInitial();
-    m_receiptTimer.start();
+    m_reads->startPolling();
 }
 
 void ChatScreenState::watchContext()
 {
-    ProviderContainer &c = *m_container;
+    ProviderContainer &c = *container();
     m_subscriptions.push_back(c.listen(
         signedInUserIdProvider,
         [this](const std::optional<qint64> &id) {
@@ -189,57 +149,30 @@ void ChatScreenState::watchContext()
             emit selfUserIdChanged();
         },
         true));
-    m_subscriptions.push_back(c.listen(
-        roomDetailProvider(m_roomId),
-        [this](const AsyncValue<RoomDetail> &detail) {
-            if (detail.hasData())
-                setRoomDetail(detail.value());
-            if (!detail.isLoading() && !m_detailSettled) {
-                m_detailSettled = true;
-                if (m_detailGate && m_detailGate->isActive())
-                    m_detailGate->start(0);
-                emit roomDetailSettled();
-            }
-        },
-        true));
-    m_subscriptions.push_back(c.listen(
-        onlineUsersProvider,
-        [this](const QSet<qint64> &online) {
-            m_online = online;
-            emit headerChanged();
-        },
-        true));
-    m_subscriptions.push_back(c.listen(
-        awayUsersProvider,
-        [this](const QSet<qint64> &away) {
-            m_away = away;
-            emit headerChanged();
-        },
-        true));
+    // The first load waits for the room detail (its own read marker) until it settles.
+    connect(m_header, &ChatHeaderState::detailSettled, this, [this] {
+        if (m_detailGate && m_detailGate->isActive())
+            m_detailGate->start(0);
+    });
+    m_header->watch(c);
     // A focus request from elsewhere (the pinned list) while the screen is open. Before the
     // first page is in, the first load picks it up.
     m_subscriptions.push_back(
         c.listen(pendingFocusMessageProvider, [this](const std::optional<qint64> &id) {
-            if (!id || m_loading || !m_container)
+            if (!id || m_loading || !container())
                 return;
-            pendingFocusMessageProvider.controller(*m_container).set(std::nullopt);
-            focusOn(*id);
+            pendingFocusMessageProvider.controller(*container()).set(std::nullopt);
+            m_jump->jumpTo(*id);
         }));
 }
 
-void ChatScreenState::setRoomDetail(std::optional<RoomDetail> detail)
+void ChatScreenState::onMembersChanged()
 {
-    if (m_detail == detail)
-        return;
-    const bool membersChanged = !m_detail || !detail || m_detail->members() != detail->members();
-    m_detail = std::move(detail);
-    if (membersChanged) {
-        m_timeline->setMembers(m_detail ? std::optional(m_detail->members()) : std::nullopt);
-        if (m_composer)
-            m_composer->setCandidates(mentionCandidates());
-        emit mentionCandidatesChanged();
-    }
-    emit headerChanged();
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    m_timeline->setMembers(detail ? std::optional(detail->members()) : std::nullopt);
+    if (m_composer)
+        m_composer->setCandidates(mentionCandidates());
+    emit mentionCandidatesChanged();
 }
 
 // --- loading ----------------------------------------------------------------------------
@@ -250,17 +183,18 @@ QCoro::Task<> ChatScreenState::loadInitial()
     const std::optional<QString> tenant = this->tenant();
     if (!tenant)
         co_return; // the progress ring stays
-    if (!m_detailSettled && m_detailGate) {
+    if (!m_header->isDetailSettled() && m_detailGate) {
         const std::shared_ptr<QTimer> gate = m_detailGate;
         co_await *gate;
-        if (!self || !m_container)
+        if (!self || !container())
             co_return;
     }
-    m_timeline->setLastReadAtOpen(m_detail ? m_detail->lastReadMessageId() : std::nullopt);
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    m_timeline->setLastReadAtOpen(detail ? detail->lastReadMessageId() : std::nullopt);
 
     std::exception_ptr failure;
     try {
-        const auto api = m_container->read(mobileApiProvider);
+        const auto api = this->api();
         const MessagePage page = co_await api->fetchMessages(*tenant, m_roomId);
         if (!self)
             co_return;
@@ -277,15 +211,16 @@ QCoro::Task<> ChatScreenState::loadInitial()
             co_return;
         subscribeRealtime();
 
+        ProviderContainer *c = container();
         std::optional<qint64> target;
         if (m_messageId > 0)
             target = m_messageId;
-        else if (m_container)
-            target = m_container->read(pendingFocusMessageProvider);
+        else if (c)
+            target = c->read(pendingFocusMessageProvider);
         if (target) {
-            if (m_container && m_container->read(pendingFocusMessageProvider) == target)
-                pendingFocusMessageProvider.controller(*m_container).set(std::nullopt);
-            focusOn(*target);
+            if (c && c->read(pendingFocusMessageProvider) == target)
+                pendingFocusMessageProvider.controller(*c).set(std::nullopt);
+            m_jump->jumpTo(*target);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -294,7 +229,7 @@ QCoro::Task<> ChatScreenState::loadInitial()
         co_return;
     setLoading(false);
     emit emptyChanged();
-    showError(QStringLiteral("メッセージ取得に失敗: "), describe(failure));
+    showFailure(QStringLiteral("メッセージ取得に失敗: "), failure);
 }
 
 void ChatScreenState::loadOlder()
@@ -311,7 +246,7 @@ QCoro::Task<> ChatScreenState::loadOlderPage()
         co_return;
     setLoadingOlder(true);
     try {
-        const auto api = m_container->read(mobileApiProvider);
+        const auto api = this->api();
         const MessagePage page = co_await api->fetchMessages(*tenant, m_roomId, *oldest);
         if (!self)
             co_return;
@@ -327,48 +262,14 @@ QCoro::Task<> ChatScreenState::loadOlderPage()
 
 QCoro::Task<> ChatScreenState::markRead()
 {
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    const std::optional<qint64> largest = m_timeline->largestId();
-    if (!tenant || !largest)
-        co_return;
-    QPointer<ProviderContainer> scope(m_container);
-    if (!scope)
-        co_return;
-    try {
-        co_await scope->read(mobileApiProvider)->markRead(*tenant, m_roomId, *largest);
-        // The unread counts elsewhere changed at the service, open screen or not.
-        if (scope) {
-            scope->invalidate(roomsProvider);
-            scope->invalidate(dmListProvider);
-        }
-    } catch (...) {
-        // Silent by design: the next new message marks read again.
-    }
+    if (m_reads)
+        co_await m_reads->markRead();
 }
 
 QCoro::Task<> ChatScreenState::loadReceipts()
 {
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    try {
-        const QList<QJsonObject> answer =
-            co_await m_container->read(mobileApiProvider)->fetchReceipts(*tenant, m_roomId);
-        if (!self)
-            co_return;
-        QHash<qint64, qint64> receipts;
-        for (const QJsonObject &entry : answer) {
-            const auto user = jsonInteger(entry.value(QStringLiteral("user_id")));
-            const auto lastRead = jsonInteger(entry.value(QStringLiteral("last_read_message_id")));
-            if (user && lastRead)
-                receipts.insert(*user, *lastRead);
-        }
-        m_timeline->setReceipts(receipts);
-    } catch (...) {
-        // Silent: the previous receipts remain.
-    }
+    if (m_reads)
+        co_await m_reads->loadReceipts();
 }
 
 std::optional<qint64> ChatScreenState::lastReadAtOpen() const
@@ -381,47 +282,14 @@ QHash<qint64, qint64> ChatScreenState::receipts() const
     return m_timeline->receipts();
 }
 
-// --- focus ------------------------------------------------------------------------------
-
 void ChatScreenState::jumpToMessage(qint64 id)
 {
-    focusOn(id);
+    m_jump->jumpTo(id);
 }
 
-void ChatScreenState::focusOn(qint64 id)
+std::optional<qint64> ChatScreenState::highlightedMessageId() const
 {
-    doJump(id);
-}
-
-QCoro::Task<> ChatScreenState::doJump(qint64 id)
-{
-    QPointer self(this);
-    if (m_lastFocusTarget == id)
-        co_return;
-    m_lastFocusTarget = id;
-    for (int page = 0; page < m_options.jumpOlderPages; ++page) {
-        if (m_timeline->contains(id) || !m_hasMore || m_loadingOlder)
-            break;
-        co_await loadOlderPage();
-        if (!self)
-            co_return;
-    }
-    const int row = m_timeline->rowOf(id);
-    if (row < 0)
-        co_return;
-    // The list positions any model row directly, so one request replaces estimating offsets.
-    emit scrollToRowRequested(row, true);
-    setHighlighted(id);
-    m_highlightTimer.start();
-}
-
-void ChatScreenState::setHighlighted(std::optional<qint64> id)
-{
-    if (m_highlighted == id)
-        return;
-    m_highlighted = id;
-    m_timeline->setHighlightedId(id);
-    emit highlightedMessageIdChanged();
+    return m_jump->highlighted();
 }
 
 // --- realtime ---------------------------------------------------------------------------
@@ -436,325 +304,47 @@ void ChatScreenState::subscribeRealtime()
         return;
     m_eventConnection = connect(m_realtime.get(), &RealtimeService::eventReceived, this,
                                 &ChatScreenState::handleRealtime);
-    m_realtime->subscribeRoom(m_roomId);
+    m_lease = m_realtime->acquireRoom(m_roomId);
 }
 
 void ChatScreenState::handleRealtime(const RealtimeEvent &event)
 {
-    if (event.channel != RealtimeService::roomChannelPrefix + QString::number(m_roomId))
+    if (roomIdOfChannel(event.channel) != m_roomId)
         return;
-    handleEvent(event.event, event.data);
-}
-
-void ChatScreenState::handleEvent(const QString &event, const QJsonObject &data)
-{
-    auto is = [&event](QStringView dotted, QStringView className) {
-        return event == dotted || event == className;
-    };
-    // Any record that cannot be read makes the event count for nothing.
-    try {
-        if (is(u"message.sent", u"App\\Events\\Chat\\MessageSent")) {
-            const auto json = data.value(QStringLiteral("message"));
-            if (!json.isObject())
-                return;
-            const ChatMessage message = ChatMessage::fromJson(json.toObject());
-            if (m_timeline->contains(message.id()))
-                return;
-            const bool wasEmpty = empty();
-            m_timeline->append(message);
-            if (wasEmpty)
-                emit emptyChanged();
-            markRead();
-            loadReceipts();
-        } else if (is(u"message.updated", u"App\\Events\\Chat\\MessageUpdated")) {
-            const auto json = data.value(QStringLiteral("message"));
-            if (!json.isObject())
-                return;
-            const ChatMessage received = ChatMessage::fromJson(json.toObject());
-            const auto current = m_timeline->messageById(received.id());
-            if (!current)
-                return;
-            m_timeline->replace(
-                current->copyWith({.body = received.body(), .editedAt = received.editedAt()}));
-        } else if (is(u"message.deleted", u"App\\Events\\Chat\\MessageDeleted")) {
-            const auto id = jsonInteger(data.value(QStringLiteral("message_id")));
-            if (!id)
-                return;
-            m_timeline->removeId(*id);
-            if (m_timeline->isEmpty())
-                emit emptyChanged();
-        } else if (is(u"reaction.toggled", u"App\\Events\\Chat\\ReactionToggled")) {
-            const auto id = jsonInteger(data.value(QStringLiteral("message_id")));
-            const QJsonValue list = data.value(QStringLiteral("reactions"));
-            if (!id || !(list.isUndefined() || list.isNull() || list.isArray()))
-                return;
-            const auto current = m_timeline->messageById(*id);
-            if (!current)
-                return;
-            QList<ReactionSummary> reactions;
-            for (const QJsonObject &r : asListOfMap(list))
-                reactions.append(ReactionSummary::fromJson(r));
-            m_timeline->replace(current->copyWith({.reactionSummary = reactions}));
-        } else if (is(u"pin.toggled", u"App\\Events\\Chat\\PinToggled")) {
-            const auto id = jsonInteger(data.value(QStringLiteral("message_id")));
-            if (!id)
-                return;
-            if (const auto current = m_timeline->messageById(*id))
-                m_timeline->replace(PinChange::fromJson(data).applyTo(*current));
-        }
-    } catch (const std::exception &e) {
-        logError(chatTag, QStringLiteral("event ignored: ") + event, e);
-    }
-}
-
-// --- actions ----------------------------------------------------------------------------
-
-void ChatScreenState::showError(const QString &prefix, const QString &error)
-{
-    emit snackbar(prefix + error);
-}
-
-void ChatScreenState::send(const QString &body, const QStringList &files)
-{
-    sendMessage(body, files);
-}
-
-QCoro::Task<bool> ChatScreenState::sendMessage(QString body, QStringList files)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    const QString trimmed = body.trimmed();
-    if (!tenant || (trimmed.isEmpty() && files.isEmpty()))
-        co_return false;
-    const std::optional<qint64> quoteId =
-        m_quoteTarget ? std::optional(m_quoteTarget->id()) : std::nullopt;
-    // Named, not a conditional inside the awaited call: GCC 12 destroys a temporary of a
-    // ?: expression twice when the full expression also awaits, which freed the body text
-    // while the request still held it.
-    const std::optional<QString> text =
-        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    std::exception_ptr failure;
-    try {
-        const auto api = m_container->read(mobileApiProvider);
-        const ChatMessage answer =
-            co_await api->postMessage(*tenant, m_roomId, files, text, quoteId);
-        if (!self)
-            co_return false;
-        // The live event may have brought it first: one entry either way.
-        if (!m_timeline->replace(answer)) {
-            const bool wasEmpty = empty();
-            m_timeline->append(answer);
-            if (wasEmpty)
-                emit emptyChanged();
-        }
-        clearQuoteTarget();
-        emit sent();
+    const std::optional<ChatEvent> decoded = decodeChatEvent(event);
+    if (decoded && apply(reduce(*decoded))) {
         markRead();
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
+        loadReceipts();
     }
-    if (self)
-        showError(QStringLiteral("送信に失敗: "), describe(failure));
-    co_return false;
 }
 
-void ChatScreenState::editMessage(qint64 id, const QString &body)
+TimelineChange ChatScreenState::reduce(const ChatEvent &event) const
 {
-    doEdit(id, body);
+    return reduceChatEvent(event, [this](qint64 id) { return m_timeline->messageById(id); });
 }
 
-QCoro::Task<> ChatScreenState::doEdit(qint64 id, QString body)
+bool ChatScreenState::apply(const TimelineChange &change)
 {
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    const QString text = body.trimmed();
-    if (!tenant || text.isEmpty())
-        co_return;
-    std::exception_ptr failure;
-    try {
-        // Sent as written: the edit field shows the stored tokens.
-        const ChatMessage answer =
-            co_await m_container->read(mobileApiProvider)->editMessage(*tenant, id, text);
-        if (!self)
-            co_return;
-        if (const auto current = m_timeline->messageById(id)) {
-            m_timeline->replace(
-                current->copyWith({.body = answer.body(), .editedAt = answer.editedAt()}));
-        }
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    switch (change.kind) {
+    case TimelineChange::Kind::None:
+        break;
+    case TimelineChange::Kind::Append: {
+        const bool wasEmpty = empty();
+        m_timeline->append(change.message);
+        if (wasEmpty)
+            emit emptyChanged();
+        return true;
     }
-    if (self)
-        showError(QStringLiteral("編集失敗: "), describe(failure));
-}
-
-void ChatScreenState::deleteMessage(qint64 id)
-{
-    doDelete(id);
-}
-
-QCoro::Task<> ChatScreenState::doDelete(qint64 id)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await m_container->read(mobileApiProvider)->deleteMessage(*tenant, id);
-        if (!self)
-            co_return;
-        m_timeline->removeId(id);
+    case TimelineChange::Kind::Replace:
+        m_timeline->replace(change.message);
+        break;
+    case TimelineChange::Kind::Remove:
+        m_timeline->removeId(change.messageId);
         if (m_timeline->isEmpty())
             emit emptyChanged();
-        if (m_quoteTarget && m_quoteTarget->id() == id)
-            clearQuoteTarget();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
+        break;
     }
-    if (self)
-        showError(QStringLiteral("削除に失敗: "), describe(failure));
-}
-
-void ChatScreenState::togglePin(qint64 id)
-{
-    doTogglePin(id);
-}
-
-QCoro::Task<> ChatScreenState::doTogglePin(qint64 id)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        const PinChange answer =
-            co_await m_container->read(mobileApiProvider)->togglePin(*tenant, id);
-        if (!self)
-            co_return;
-        if (const auto current = m_timeline->messageById(id))
-            m_timeline->replace(answer.applyTo(*current));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        showError(QStringLiteral("ピン留めに失敗: "), describe(failure));
-}
-
-void ChatScreenState::toggleReaction(qint64 id, const QString &emoji)
-{
-    doToggleReaction(id, emoji);
-}
-
-QCoro::Task<> ChatScreenState::doToggleReaction(qint64 id, QString emoji)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant || emoji.isEmpty())
-        co_return;
-    std::exception_ptr failure;
-    try {
-        const QList<ReactionSummary> reactions =
-            co_await m_container->read(mobileApiProvider)->toggleReaction(*tenant, id, emoji);
-        if (!self)
-            co_return;
-        if (const auto current = m_timeline->messageById(id))
-            m_timeline->replace(current->copyWith({.reactionSummary = reactions}));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        showError(QStringLiteral("リアクションに失敗: "), describe(failure));
-}
-
-void ChatScreenState::vote(qint64 id, int optionIndex)
-{
-    doVote(id, optionIndex);
-}
-
-QCoro::Task<> ChatScreenState::doVote(qint64 id, int optionIndex)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    const auto message = m_timeline->messageById(id);
-    if (!tenant || !message || !message->poll())
-        co_return;
-    const qint64 pollId = message->poll()->id();
-    std::exception_ptr failure;
-    try {
-        const QMap<qint64, PollOption> tally =
-            co_await m_container->read(mobileApiProvider)->votePoll(*tenant, pollId, optionIndex);
-        if (!self)
-            co_return;
-        const auto current = m_timeline->messageById(id);
-        if (current && current->poll())
-            m_timeline->replace(current->copyWith({.poll = current->poll()->withTally(tally)}));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        showError(QStringLiteral("投票に失敗: "), describe(failure));
-}
-
-void ChatScreenState::createPoll(const QString &question, const QStringList &options, bool multiple)
-{
-    doCreatePoll(question, options, multiple);
-}
-
-QCoro::Task<> ChatScreenState::doCreatePoll(QString question, QStringList options, bool multiple)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        // The new poll message arrives through the live event like any other message.
-        co_await m_container->read(mobileApiProvider)
-            ->createPoll(*tenant, m_roomId, question, options, multiple);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        showError(QStringLiteral("投票作成に失敗: "), describe(failure));
-}
-
-void ChatScreenState::deleteAttachment(qint64 messageId, qint64 attachmentId)
-{
-    doDeleteAttachment(messageId, attachmentId);
-}
-
-QCoro::Task<> ChatScreenState::doDeleteAttachment(qint64 messageId, qint64 attachmentId)
-{
-    QPointer self(this);
-    const std::optional<QString> tenant = this->tenant();
-    if (!tenant)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await m_container->read(mobileApiProvider)->deleteAttachment(*tenant, attachmentId);
-        if (!self)
-            co_return;
-        if (const auto current = m_timeline->messageById(messageId)) {
-            QList<MessageAttachment> remaining = current->attachments();
-            remaining.removeIf(
-                [attachmentId](const MessageAttachment &a) { return a.id() == attachmentId; });
-            m_timeline->replace(current->copyWith({.attachments = remaining}));
-        }
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        showError(QStringLiteral("添付削除失敗: "), describe(failure));
+    return false;
 }
 
 void ChatScreenState::setQuoteTarget(qint64 id)
@@ -774,79 +364,15 @@ void ChatScreenState::clearQuoteTarget()
     emit quoteTargetChanged();
 }
 
-// --- header and QML values ----------------------------------------------------------------
-
-QString ChatScreenState::title() const
-{
-    return m_detail ? chat_header::title(m_detail->room(), m_wide) : QStringLiteral("チャット");
-}
-
-QString ChatScreenState::directPartnerLine() const
-{
-    if (!m_detail || !m_wide || !m_detail->room().isDirect())
-        return QString();
-    const auto partner = m_detail->room().partner();
-    return partner ? QStringLiteral("@u") + QString::number(partner->id()) : QString();
-}
-
-QString ChatScreenState::descriptionLine() const
-{
-    if (!m_detail || m_detail->room().type() != u"group")
-        return QString();
-    return chat_detail::truncate(m_detail->room().description(), m_wide ? 50 : 40)
-        .value_or(QString());
-}
-
-QString ChatScreenState::subtitle() const
-{
-    if (!m_detail)
-        return QString();
-    return chat_header::subtitleFor(m_detail->room(), memberCount(), m_online, m_away);
-}
-
-bool ChatScreenState::showOnlineDot() const
-{
-    return m_detail && chat_header::shouldShowOnlineDot(m_detail->room(), m_online);
-}
-
-int ChatScreenState::memberCount() const
-{
-    return m_detail ? int(m_detail->members().size()) : 0;
-}
-
-bool ChatScreenState::showMembersAction() const
-{
-    return m_detail && !m_detail->room().isDirect();
-}
-
-bool ChatScreenState::showSettingsAction() const
-{
-    return m_detail && m_detail->room().type() == u"group";
-}
-
-QString ChatScreenState::backTarget() const
-{
-    return m_detail ? chat_header::backTarget(m_detail->room()) : QStringLiteral("/rooms");
-}
-
-QVariantList ChatScreenState::menuEntries() const
-{
-    if (!m_detail)
-        return {};
-    return chat_header::menuEntries(m_detail->room(), memberCount(), m_roomId);
-}
-
-QVariant ChatScreenState::roomDetailValue() const
-{
-    return m_detail ? QVariant::fromValue(*m_detail) : QVariant();
-}
+// --- QML values ---------------------------------------------------------------------------
 
 QList<MentionMember> ChatScreenState::mentionCandidates() const
 {
     QList<MentionMember> candidates;
-    if (!m_detail)
+    const std::optional<RoomDetail> detail = m_header->roomDetail();
+    if (!detail)
         return candidates;
-    for (const RoomMember &member : m_detail->members())
+    for (const RoomMember &member : detail->members())
         candidates.append({member.id(), member.name(), member.avatarUrl()});
     return candidates;
 }

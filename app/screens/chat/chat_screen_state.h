@@ -3,14 +3,16 @@
 #include "models/chat_message.h"
 #include "models/room_detail.h"
 #include "providers/provider_container.h"
-#include "screens/chat/chat_header.h"
+#include "screens/chat/chat_header_state.h"
 #include "screens/chat/mention_member.h"
 #include "screens/chat/message_composer_state.h"
 #include "screens/chat/timeline_model.h"
+#include "screens/screen_state.h"
+#include "services/realtime/chat_event.h"
+#include "services/realtime/room_lease.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -27,8 +29,11 @@
 
 namespace tamiro {
 
+class MessageJump;
+class ReadTracker;
 class RealtimeService;
 struct RealtimeEvent;
+struct TimelineChange;
 
 // Timings of the conversation screen. The defaults are the product's; tests shorten them.
 struct ChatScreenOptions {
@@ -38,15 +43,18 @@ struct ChatScreenOptions {
     int jumpOlderPages = 5; // how many older pages a jump may fetch to find its message
 };
 
-// The conversation of one room: the timeline (first page, older pages, live events), marking
-// read, read receipts, the unread divider, bringing a message into view, the header, and the
-// message actions (send, edit, delete, pin, react, vote, create a poll, delete an attachment).
-// Nothing in the timeline changes before the service has answered. Destroying it closes the
-// screen: timers stop, the event listener ends and the room's channel is unsubscribed.
+// The conversation of one room: the timeline (first page, older pages, live events through
+// reduceChatEvent), bringing a message into view, the quote target, the composer, and the
+// message actions (send, edit, delete, pin, react, vote, create a poll, delete an attachment),
+// each one call through runAction: nothing in the timeline changes before the service has
+// answered, and a failure shows as a notice with the action's prefix. The header
+// (ChatHeaderState) and reading (ReadTracker: mark read, receipts) are parts of their own.
+// Destroying it closes the screen: timers stop, the event listener ends and the lease on the
+// room's channel is released.
 //
-// QML: `ChatScreenState { roomId: ...; messageId: ... }`, then start() when complete. Tests
-// pass their container to the constructor.
-class ChatScreenState : public QObject {
+// QML: `ChatScreenState { roomId: ...; messageId: ... }` starts once complete. Tests pass their
+// container to the constructor and call start().
+class ChatScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 roomId READ roomId WRITE setRoomId NOTIFY roomIdChanged)
@@ -58,23 +66,8 @@ class ChatScreenState : public QObject {
     Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(qint64 selfUserId READ selfUserIdValue NOTIFY selfUserIdChanged)
-    // Header. `wide` is set by the view (window at least 800 wide).
-    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
-    Q_PROPERTY(bool roomDetailAvailable READ roomDetailAvailable NOTIFY headerChanged)
-    Q_PROPERTY(QString title READ title NOTIFY headerChanged)
-    Q_PROPERTY(QString directPartnerLine READ directPartnerLine NOTIFY headerChanged)
-    Q_PROPERTY(QString descriptionLine READ descriptionLine NOTIFY headerChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
-    Q_PROPERTY(bool showOnlineDot READ showOnlineDot NOTIFY headerChanged)
-    Q_PROPERTY(int memberCount READ memberCount NOTIFY headerChanged)
-    Q_PROPERTY(bool showMembersAction READ showMembersAction NOTIFY headerChanged)
-    Q_PROPERTY(bool showSettingsAction READ showSettingsAction NOTIFY headerChanged)
-    Q_PROPERTY(QString backTarget READ backTarget NOTIFY headerChanged)
-    // [{text, value, route}] in menu order; route is "" for entries handled by the screen
-    // ("members", "settings", "poll").
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY headerChanged)
-    // The room detail as a gadget (invalid while not available), for the sheets.
-    Q_PROPERTY(QVariant roomDetail READ roomDetailValue NOTIFY headerChanged)
+    // The title lines, status, actions and menu; the view sets its `wide`.
+    Q_PROPERTY(tamiro::ChatHeaderState *header READ header CONSTANT)
     // [{id, name, avatarUrl}] every member in member order; empty without room detail.
     Q_PROPERTY(
         QVariantList mentionCandidates READ mentionCandidatesValue NOTIFY mentionCandidatesChanged)
@@ -104,36 +97,22 @@ public:
     bool loadingOlder() const { return m_loadingOlder; }
     bool empty() const;
     std::optional<qint64> selfUserId() const { return m_selfUserId; }
-    bool wide() const { return m_wide; }
-    void setWide(bool wide);
-
-    bool roomDetailAvailable() const { return m_detail.has_value(); }
-    std::optional<RoomDetail> roomDetail() const { return m_detail; }
-    QString title() const;
-    QString directPartnerLine() const;
-    QString descriptionLine() const;
-    QString subtitle() const;
-    bool showOnlineDot() const;
-    int memberCount() const;
-    bool showMembersAction() const;
-    bool showSettingsAction() const;
-    QString backTarget() const;
-    QVariantList menuEntries() const;
+    ChatHeaderState *header() const { return m_header; }
+    std::optional<RoomDetail> roomDetail() const { return m_header->roomDetail(); }
     QList<MentionMember> mentionCandidates() const;
     std::optional<ChatMessage> quoteTarget() const { return m_quoteTarget; }
     bool hasQuoteTarget() const { return m_quoteTarget.has_value(); }
-    std::optional<qint64> highlightedMessageId() const { return m_highlighted; }
+    std::optional<qint64> highlightedMessageId() const;
     std::optional<qint64> lastReadAtOpen() const;
     QHash<qint64, qint64> receipts() const;
+    ReadTracker *readTracker() const { return m_reads; }
     bool isSubscribed() const { return m_subscribed; }
 
-    // Starts the first load and the receipt timer (once).
-    Q_INVOKABLE void start();
     // The list is near its oldest row.
     Q_INVOKABLE void loadOlder();
     Q_INVOKABLE void jumpToMessage(qint64 id);
 
-    // Message actions. They report failures as snackbars, never to the caller.
+    // Message actions. They report failures as notices, never to the caller.
     Q_INVOKABLE void send(const QString &body, const QStringList &files = {});
     Q_INVOKABLE void editMessage(qint64 id, const QString &body);
     Q_INVOKABLE void deleteMessage(qint64 id);
@@ -161,76 +140,57 @@ signals:
     void loadingOlderChanged();
     void emptyChanged();
     void selfUserIdChanged();
-    void wideChanged();
-    void headerChanged();
     void mentionCandidatesChanged();
     void quoteTargetChanged();
     void highlightedMessageIdChanged();
-    // A non-persistent snackbar.
-    void snackbar(const QString &text);
     // Bring this model row into view, centred (the view calls ListView.positionViewAtIndex).
     void scrollToRowRequested(int row, bool animated);
     // A send succeeded: the composer clears its text, files and draft.
     void sent();
     // The header menu's poll entry: the view opens the poll dialog.
     void pollDialogRequested();
-    // The room detail has been read or has failed (the first load waits for it).
-    void roomDetailSettled();
+
+protected:
+    // The first load, the receipt polling, the header and the context it watches.
+    void onStart() override;
 
 private:
     QCoro::Task<> loadInitial();
-    QCoro::Task<> doJump(qint64 id);
-    QCoro::Task<> doEdit(qint64 id, QString body);
-    QCoro::Task<> doDelete(qint64 id);
-    QCoro::Task<> doTogglePin(qint64 id);
-    QCoro::Task<> doToggleReaction(qint64 id, QString emoji);
-    QCoro::Task<> doVote(qint64 id, int optionIndex);
-    QCoro::Task<> doCreatePoll(QString question, QStringList options, bool multiple);
-    QCoro::Task<> doDeleteAttachment(qint64 messageId, qint64 attachmentId);
     void subscribeRealtime();
     void handleRealtime(const RealtimeEvent &event);
-    void handleEvent(const QString &event, const QJsonObject &data);
-    void focusOn(qint64 id);
+    // Makes the change; true when it added a message.
+    bool apply(const TimelineChange &change);
+    // What the event does to the timeline as it stands.
+    TimelineChange reduce(const ChatEvent &event) const;
     void watchContext();
-    void setRoomDetail(std::optional<RoomDetail> detail);
+    void onMembersChanged();
     void setLoading(bool loading);
     void setHasMore(bool hasMore);
     void setLoadingOlder(bool loadingOlder);
-    void setHighlighted(std::optional<qint64> id);
-    void showError(const QString &prefix, const QString &error);
-    std::optional<QString> tenant() const;
     qint64 selfUserIdValue() const { return m_selfUserId.value_or(0); }
-    qint64 highlightedMessageIdValue() const { return m_highlighted.value_or(0); }
-    QVariant roomDetailValue() const;
+    qint64 highlightedMessageIdValue() const { return highlightedMessageId().value_or(0); }
     QVariantList mentionCandidatesValue() const;
     QVariant quoteTargetValue() const;
 
-    QPointer<ProviderContainer> m_container;
     ChatScreenOptions m_options;
     TimelineModel *m_timeline = nullptr;
+    ChatHeaderState *m_header = nullptr;
+    ReadTracker *m_reads = nullptr;
+    MessageJump *m_jump = nullptr;
     QPointer<MessageComposerState> m_composer;
     std::shared_ptr<RealtimeService> m_realtime;
+    RoomLease m_lease;
     QMetaObject::Connection m_eventConnection;
     std::vector<Subscription> m_subscriptions;
 
     qint64 m_roomId = 0;
     qint64 m_messageId = 0;
-    bool m_started = false;
     bool m_loading = true;
     bool m_hasMore = true;
     bool m_loadingOlder = false;
     bool m_subscribed = false;
-    bool m_wide = true;
-    bool m_detailSettled = false;
     std::optional<qint64> m_selfUserId;
-    std::optional<RoomDetail> m_detail;
-    QSet<qint64> m_online;
-    QSet<qint64> m_away;
     std::optional<ChatMessage> m_quoteTarget;
-    std::optional<qint64> m_highlighted;
-    std::optional<qint64> m_lastFocusTarget;
-    QTimer m_receiptTimer;
-    QTimer m_highlightTimer;
     // Fires when the room detail has settled (or after its timeout). Shared with the first
     // load so that a screen closed meanwhile leaves the load a timer to wake up on.
     std::shared_ptr<QTimer> m_detailGate;

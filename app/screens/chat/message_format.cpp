@@ -2,12 +2,10 @@
 
 #include "models/link_preview.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tamiro {
 
@@ -110,138 +108,6 @@ QString highlightSyntax(const QString &text, const QString &ownName, const QStri
             out += c;
     }
     return out;
-}
-
-QString attachmentExtension(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0)
-        return QString();
-    return name.mid(dot + 1).toLower();
-}
-
-QString attachmentKind(const MessageAttachment &attachment)
-{
-    return attachmentKind(attachment.originalName(), attachment.mimeType());
-}
-
-QString attachmentKind(const QString &name, const std::optional<QString> &mimeType)
-{
-    const QString m = mimeType.value_or(QString()).toLower();
-    const QString e = attachmentExtension(name);
-    auto in = [&e](std::initializer_list<const char16_t *> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&e](const char16_t *x) { return e == QStringView(x); });
-    };
-    if (m.startsWith(u"image/"))
-        return QStringLiteral("image");
-    if (m.startsWith(u"video/") || in({u"mp4", u"mov", u"webm", u"avi", u"mkv"}))
-        return QStringLiteral("video");
-    if (m.startsWith(u"audio/") || in({u"mp3", u"wav", u"ogg", u"m4a", u"flac"}))
-        return QStringLiteral("audio");
-    if (m == u"application/pdf" || e == u"pdf")
-        return QStringLiteral("pdf");
-    if (in({u"zip", u"tar", u"gz", u"7z", u"rar"}))
-        return QStringLiteral("archive");
-    if (in({u"xlsx", u"xls", u"csv"}))
-        return QStringLiteral("spreadsheet");
-    if (in({u"md", u"txt", u"log", u"rtf"}) || m.startsWith(u"text/plain"))
-        return QStringLiteral("text");
-    if (in({u"js", u"ts", u"tsx", u"jsx", u"php", u"rb", u"py", u"go", u"rs", u"java", u"json",
-            u"xml", u"yml", u"yaml", u"html", u"css", u"vue", u"sh"}))
-        return QStringLiteral("code");
-    return QStringLiteral("file");
-}
-
-KindStyle kindStyle(const QString &kind)
-{
-    static const QHash<QString, KindStyle> styles{
-        {QStringLiteral("pdf"),
-         {QStringLiteral("attachment-pdf"), QStringLiteral("#FEF2F2"), QStringLiteral("#DC2626")}},
-        {QStringLiteral("image"),
-         {QStringLiteral("attachment-image"), QStringLiteral("#ECFDF5"),
-          QStringLiteral("#059669")}},
-        {QStringLiteral("video"),
-         {QStringLiteral("attachment-video"), QStringLiteral("#F5F3FF"),
-          QStringLiteral("#7C3AED")}},
-        {QStringLiteral("audio"),
-         {QStringLiteral("attachment-audio"), QStringLiteral("#FDF4FF"),
-          QStringLiteral("#C026D3")}},
-        {QStringLiteral("archive"),
-         {QStringLiteral("attachment-archive"), QStringLiteral("#FEFCE8"),
-          QStringLiteral("#CA8A04")}},
-        {QStringLiteral("spreadsheet"),
-         {QStringLiteral("attachment-spreadsheet"), QStringLiteral("#F0FDF4"),
-          QStringLiteral("#16A34A")}},
-        {QStringLiteral("text"),
-         {QStringLiteral("attachment-text"), QStringLiteral("#F1F5F9"), QStringLiteral("#475569")}},
-        {QStringLiteral("code"),
-         {QStringLiteral("attachment-code"), QStringLiteral("#EFF6FF"), QStringLiteral("#2563EB")}},
-    };
-    return styles.value(kind, KindStyle{QStringLiteral("attachment-file"),
-                                        QStringLiteral("#E3E8EA"), QStringLiteral("#5C6E72")});
-}
-
-QString formatSize(qint64 bytes)
-{
-    if (bytes < 1)
-        return QString();
-    static const char *const units[] = {"B", "KB", "MB", "GB"};
-    double v = double(bytes);
-    int u = 0;
-    while (v >= 1024 && u < 3) {
-        v /= 1024;
-        ++u;
-    }
-    const QString number =
-        (v < 10 && u > 0) ? QString::number(v, 'f', 1) : QString::number(std::llround(v));
-    return number + u' ' + QLatin1String(units[u]);
-}
-
-QString formatStamp(const QDateTime &time, const QDateTime &now)
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    const QDate day = time.date();
-    const QDate today = now.date();
-    if (day == today)
-        return locale.toString(time, QStringLiteral("HH:mm"));
-    if (day.year() == today.year())
-        return locale.toString(time, QStringLiteral("M/d HH:mm"));
-    return locale.toString(time, QStringLiteral("yyyy/M/d HH:mm"));
-}
-
-QString formatStamp(const std::optional<QDateTime> &time)
-{
-    if (!time || !time->isValid())
-        return QString();
-    return formatStamp(*time, QDateTime::currentDateTime());
-}
-
-std::optional<QString> truncate(const std::optional<QString> &text, int limit)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (trimmed.size() <= limit)
-        return trimmed;
-    // Never cut an emoji or other surrogate pair in half.
-    qsizetype cut = limit;
-    if (cut > 0 && trimmed.at(cut - 1).isHighSurrogate())
-        --cut;
-    return trimmed.left(cut) + u'…';
-}
-
-bool canManageGroup(const QList<RoomMember> &members, std::optional<qint64> userId)
-{
-    if (!userId)
-        return false;
-    for (const RoomMember &member : members) {
-        if (member.id() == *userId)
-            return member.role() == u"owner" || member.role() == u"admin";
-    }
-    return false;
 }
 
 int readCount(const QHash<qint64, qint64> &receipts, std::optional<qint64> ownId, qint64 messageId)

@@ -1,16 +1,14 @@
 #pragma once
 
 // How the conversation turns message data into the texts it shows: mention tokens back into
-// names, the mention highlight, attachment kinds, sizes, time stamps and the small status
-// texts. Pure functions; the timeline computes the costly ones once per message change.
+// names, the mention highlight and the small status texts of a conversation. Pure functions;
+// the message presenter computes the costly ones once per message change. Times, sizes,
+// attachment kinds and badges that other screens show too are in format/.
 
-#include "models/message_attachment.h"
-#include "models/room_member.h"
+#include "format/text_format.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -47,31 +45,8 @@ QString ownMentionName(const MentionNames &names, std::optional<qint64> ownId);
 // already in the text are dropped first.
 QString highlightSyntax(const QString &text, const QString &ownName, const QStringList &names);
 
-// The part of the name after its last ".", lower case; "" without a full stop.
-QString attachmentExtension(const QString &name);
-// "image", "video", "audio", "pdf", "archive", "spreadsheet", "text", "code" or "file".
-QString attachmentKind(const MessageAttachment &attachment);
-QString attachmentKind(const QString &name, const std::optional<QString> &mimeType);
-
-struct KindStyle {
-    QString icon;       // icon asset name, e.g. "attachment-pdf"
-    QString background; // "#RRGGBB"
-    QString color;      // icon colour
-};
-KindStyle kindStyle(const QString &kind);
-
-// "" below 1 byte; "512 B", "1.5 KB", "10 KB", "3.2 GB" (GB is the largest unit).
-QString formatSize(qint64 bytes);
-
-// "HH:mm" today, "M/d HH:mm" earlier this year, "yyyy/M/d HH:mm" before (en_US).
-QString formatStamp(const QDateTime &time, const QDateTime &now);
-QString formatStamp(const std::optional<QDateTime> &time);
-
-// The trimmed text, cut to `limit` characters followed by "…"; none for blank text.
-std::optional<QString> truncate(const std::optional<QString> &text, int limit);
-
-// Owners and admins manage a group.
-bool canManageGroup(const QList<RoomMember> &members, std::optional<qint64> userId);
+// The shared cut (format/text_format.h), also reachable under the conversation's name.
+using format::truncate;
 
 // How many other members have read up to `messageId` (own messages only).
 int readCount(const QHash<qint64, qint64> &receipts, std::optional<qint64> ownId, qint64 messageId);

@@ -1,25 +1,18 @@
 # The conversation's views: QML components and the small C++ items they use.
 list(APPEND TAMIRO_UI_SOURCES
-  screens/chat/authorized_image.h screens/chat/authorized_image.cpp
   screens/chat/chat_support.h screens/chat/chat_support.cpp
   screens/chat/poll_dialog_state.h screens/chat/poll_dialog_state.cpp
   screens/chat/presence_watcher.h screens/chat/presence_watcher.cpp
   screens/chat/typing_watcher.h screens/chat/typing_watcher.cpp
 )
 list(APPEND TAMIRO_UI_QML
-  screens/chat/ActIcon.qml
   screens/chat/AttachmentPlaceholder.qml
   screens/chat/AttachmentTile.qml
   screens/chat/ChatHeader.qml
   screens/chat/ChatScreen.qml
-  screens/chat/ChatSnackbar.qml
   screens/chat/ComposerToolButton.qml
-  screens/chat/ConfirmDialog.qml
-  screens/chat/DialogButton.qml
   screens/chat/EditMessageDialog.qml
   screens/chat/FileChip.qml
-  screens/chat/HeaderAction.qml
-  screens/chat/LabeledField.qml
   screens/chat/LinkPreviewCard.qml
   screens/chat/MentionPicker.qml
   screens/chat/MessageActionBar.qml

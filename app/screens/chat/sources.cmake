@@ -12,13 +12,21 @@ list(APPEND TAMIRO_CORE_SOURCES
 )
 # The static extensions library needs the core library after it on the link line.
 list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
-# The conversation's view-model (QML type ChatScreenState) and its timeline model.
+# The conversation's view-model (QML type ChatScreenState), its timeline model and the message
+# presenter the timeline (and any other list of messages) shows messages through.
 list(APPEND TAMIRO_CORE_SOURCES
   screens/chat/chat_header.h screens/chat/chat_header.cpp
+  screens/chat/message_presentation.h
+  screens/chat/message_presenter.h screens/chat/message_presenter.cpp
   screens/chat/timeline_model.h screens/chat/timeline_model.cpp
+  screens/chat/read_tracker.h screens/chat/read_tracker.cpp
+  screens/chat/chat_event_reducer.h screens/chat/chat_event_reducer.cpp
+  screens/chat/message_jump.h screens/chat/message_jump.cpp
 )
 list(APPEND TAMIRO_UI_SOURCES
   screens/chat/chat_screen_state.h screens/chat/chat_screen_state.cpp
+  screens/chat/chat_screen_actions.cpp
+  screens/chat/chat_header_state.h screens/chat/chat_header_state.cpp
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)

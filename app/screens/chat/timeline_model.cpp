@@ -1,5 +1,6 @@
 #include "screens/chat/timeline_model.h"
 
+#include "format/group_roles.h"
 #include "screens/chat/message_format.h"
 
 #include <QVariantMap>
@@ -35,13 +36,13 @@ QVariant TimelineModel::data(const QModelIndex &index, int role) const
     case IsSystemRole:
         return e.message.isSystem();
     case BodyHtmlRole:
-        return e.bodyHtml;
+        return e.shown.bodyHtml;
     case AuthorNameRole:
-        return e.authorName;
+        return e.shown.authorName;
     case AvatarUrlRole:
-        return e.avatarUrl;
+        return e.shown.avatarUrl;
     case StampTextRole:
-        return e.stampText;
+        return e.shown.stampText;
     case EditedRole:
         return e.message.isEdited();
     case ReadCountRole:
@@ -57,15 +58,15 @@ QVariant TimelineModel::data(const QModelIndex &index, int role) const
     case IsPinnedRole:
         return e.message.isPinned();
     case ReactionsRole:
-        return e.reactions;
+        return e.shown.reactions;
     case AttachmentsRole:
-        return e.attachments;
+        return e.shown.attachments;
     case LinkPreviewsRole:
-        return e.linkPreviews;
+        return e.shown.linkPreviews;
     case PollRole:
-        return e.poll;
+        return e.shown.poll;
     case QuoteRole:
-        return e.quote;
+        return e.shown.quote;
     default:
         return {};
     }
@@ -103,105 +104,46 @@ TimelineModel::Entry TimelineModel::makeEntry(const ChatMessage &message)
 {
     Entry entry;
     entry.message = message;
-    present(entry);
+    entry.shown = m_presenter.present(message);
     return entry;
 }
 
-void TimelineModel::present(Entry &e)
+QList<int> TimelineModel::represent(Entry &e, const ChatMessage &previous)
 {
+    const MessagePresentation before = e.shown;
+    e.shown = m_presenter.present(e.message);
+    const MessagePresentation &now = e.shown;
     const ChatMessage &m = e.message;
-    e.bodyHtml = m_renderer.render(m, m_names, m_selfUserId);
-    e.authorName = m.user() ? m.user()->name() : QString();
-    e.avatarUrl = m.user() ? m.user()->avatarUrl().value_or(QString()) : QString();
-    e.stampText = chat_detail::formatStamp(m.createdAt());
-
-    e.reactions.clear();
-    for (const ReactionSummary &r : m.reactionSummary()) {
-        // The service's answers carry counts only, so whether the own user is among the
-        // reactors is not known here.
-        e.reactions.append(QVariantMap{
-            {QStringLiteral("emoji"), r.emoji()},
-            {QStringLiteral("count"), r.count()},
-            {QStringLiteral("reactedByMe"), false},
-            {QStringLiteral("text"), chat_detail::reactionChipText(r.emoji(), int(r.count()))}});
-    }
-
-    e.attachments.clear();
-    for (const MessageAttachment &a : m.attachments()) {
-        const QString kind = chat_detail::attachmentKind(a);
-        const chat_detail::KindStyle style = chat_detail::kindStyle(kind);
-        e.attachments.append(QVariantMap{
-            {QStringLiteral("id"), a.id()},
-            {QStringLiteral("name"), a.originalName()},
-            {QStringLiteral("size"), a.sizeBytes()},
-            {QStringLiteral("sizeText"), chat_detail::formatSize(a.sizeBytes())},
-            {QStringLiteral("mime"), a.mimeType().value_or(QString())},
-            {QStringLiteral("kind"), kind},
-            {QStringLiteral("icon"), style.icon},
-            {QStringLiteral("iconBackground"), style.background},
-            {QStringLiteral("iconColor"), style.color},
-            {QStringLiteral("url"), m_attachmentUrl ? m_attachmentUrl(a.id()) : QString()},
-            {QStringLiteral("isImage"), kind == u"image"},
-        });
-    }
-
-    e.linkPreviews.clear();
-    for (const LinkPreview &p : m.linkPreviews()) {
-        e.linkPreviews.append(QVariantMap{
-            {QStringLiteral("url"), p.url()},
-            {QStringLiteral("title"), p.title().value_or(QString())},
-            {QStringLiteral("description"), p.description().value_or(QString())},
-            {QStringLiteral("imageUrl"), p.image().value_or(QString())},
-            {QStringLiteral("siteName"), p.siteName().value_or(QString())},
-            {QStringLiteral("label"), chat_detail::linkPreviewLabel(p)},
-        });
-    }
-
-    e.poll = QVariant();
-    if (const auto poll = m.poll()) {
-        const QMap<qint64, PollOption> tally = poll->tally();
-        QVariantList options;
-        qint64 total = 0;
-        for (auto it = tally.constBegin(); it != tally.constEnd(); ++it)
-            total += it.value().count();
-        const QStringList texts = poll->options();
-        for (int i = 0; i < texts.size(); ++i) {
-            const PollOption votes = tally.value(i);
-            options.append(QVariantMap{
-                {QStringLiteral("index"), i},
-                {QStringLiteral("text"), texts.at(i)},
-                {QStringLiteral("votes"), votes.count()},
-                {QStringLiteral("votesText"), chat_detail::pollVoteText(int(votes.count()))},
-                {QStringLiteral("votedByMe"),
-                 m_selfUserId.has_value() && votes.userIds().contains(*m_selfUserId)},
-            });
-        }
-        e.poll = QVariantMap{{QStringLiteral("id"), poll->id()},
-                             {QStringLiteral("question"), poll->question()},
-                             {QStringLiteral("multiple"), poll->multiple()},
-                             {QStringLiteral("options"), options},
-                             {QStringLiteral("totalVotes"), total}};
-    }
-
-    e.quote = QVariant();
-    if (const auto quoted = m.quotedMessage()) {
-        const QString body = quoted->body().value_or(QString());
-        e.quote = QVariantMap{
-            {QStringLiteral("authorName"), quoted->user() ? quoted->user()->name() : QString()},
-            {QStringLiteral("bodyText"), body},
-            {QStringLiteral("bodyHtml"), MessageBodyRenderer::renderQuotedBody(body)},
-        };
-    }
-}
-
-MentionNames TimelineModel::mentionNames() const
-{
-    MentionNames names;
-    if (m_members) {
-        for (const RoomMember &member : *m_members)
-            names.insert(member.id(), member.name());
-    }
-    return names;
+    QList<int> changed;
+    if (!(m == previous))
+        changed << MessageRole;
+    if (m.id() != previous.id())
+        changed << MessageIdRole;
+    if (m.isSystem() != previous.isSystem())
+        changed << IsSystemRole;
+    if (m.isEdited() != previous.isEdited())
+        changed << EditedRole;
+    if (m.isPinned() != previous.isPinned())
+        changed << IsPinnedRole;
+    if (now.bodyHtml != before.bodyHtml)
+        changed << BodyHtmlRole;
+    if (now.authorName != before.authorName)
+        changed << AuthorNameRole;
+    if (now.avatarUrl != before.avatarUrl)
+        changed << AvatarUrlRole;
+    if (now.stampText != before.stampText)
+        changed << StampTextRole;
+    if (now.reactions != before.reactions)
+        changed << ReactionsRole;
+    if (now.attachments != before.attachments)
+        changed << AttachmentsRole;
+    if (now.linkPreviews != before.linkPreviews)
+        changed << LinkPreviewsRole;
+    if (now.poll != before.poll)
+        changed << PollRole;
+    if (now.quote != before.quote)
+        changed << QuoteRole;
+    return changed;
 }
 
 // --- context ---------------------------------------------------------------------------------
@@ -211,13 +153,14 @@ QList<int> TimelineModel::refreshContext(int position, Entry &e) const
     QList<int> changed;
     const ChatMessage &m = e.message;
 
-    const bool own = m_selfUserId.has_value() && m.userId() == *m_selfUserId;
+    const std::optional<qint64> self = m_presenter.selfUserId();
+    const bool own = self.has_value() && m.userId() == *self;
     if (own != e.isOwn) {
         e.isOwn = own;
         changed << IsOwnRole;
     }
 
-    const int reads = own ? chat_detail::readCount(m_receipts, m_selfUserId, m.id()) : 0;
+    const int reads = own ? chat_detail::readCount(m_receipts, self, m.id()) : 0;
     if (reads != e.readCount) {
         e.readCount = reads;
         changed << ReadCountRole << ReadCountTextRole;
@@ -234,7 +177,7 @@ QList<int> TimelineModel::refreshContext(int position, Entry &e) const
 
     bool mayDelete = own;
     if (!mayDelete && m_members && m.user() && m.user()->isBot())
-        mayDelete = chat_detail::canManageGroup(*m_members, m_selfUserId);
+        mayDelete = format::canManageGroup(*m_members, self);
     if (mayDelete != e.canDelete) {
         e.canDelete = mayDelete;
         changed << CanDeleteRole;
@@ -317,10 +260,11 @@ bool TimelineModel::replace(const ChatMessage &message)
         found = true;
         if (e.message == message)
             continue;
+        const ChatMessage previous = e.message;
         e.message = message;
-        present(e);
-        refreshContext(i, e);
-        emitRowChanged(i, {});
+        const QList<int> roles = represent(e, previous) + refreshContext(i, e);
+        if (!roles.isEmpty())
+            emitRowChanged(i, roles);
     }
     return found;
 }
@@ -398,14 +342,14 @@ int TimelineModel::rowOf(qint64 id) const
 
 void TimelineModel::setSelfUserId(std::optional<qint64> id)
 {
-    if (m_selfUserId == id)
+    if (!m_presenter.setSelfUserId(id))
         return;
-    m_selfUserId = id;
     // The own mention name and "votedByMe" depend on it.
     for (int i = 0; i < m_entries.size(); ++i) {
-        present(m_entries[i]);
-        refreshContext(i, m_entries[i]);
-        emitRowChanged(i, {});
+        Entry &e = m_entries[i];
+        const QList<int> roles = represent(e, e.message) + refreshContext(i, e);
+        if (!roles.isEmpty())
+            emitRowChanged(i, roles);
     }
 }
 
@@ -414,14 +358,12 @@ void TimelineModel::setMembers(const std::optional<QList<RoomMember>> &members)
     if (m_members == members)
         return;
     m_members = members;
-    const MentionNames names = mentionNames();
-    if (names != m_names) {
-        m_names = names;
+    if (m_presenter.setMembers(members)) {
         for (int i = 0; i < m_entries.size(); ++i) {
             Entry &e = m_entries[i];
-            const QString html = m_renderer.render(e.message, m_names, m_selfUserId);
-            if (html != e.bodyHtml) {
-                e.bodyHtml = html;
+            const QString html = m_presenter.bodyHtml(e.message);
+            if (html != e.shown.bodyHtml) {
+                e.shown.bodyHtml = html;
                 emitRowChanged(i, {BodyHtmlRole});
             }
         }
@@ -455,11 +397,15 @@ void TimelineModel::setHighlightedId(std::optional<qint64> id)
 
 void TimelineModel::setAttachmentUrlBuilder(std::function<QString(qint64)> builder)
 {
-    m_attachmentUrl = std::move(builder);
+    m_presenter.setAttachmentUrlBuilder(std::move(builder));
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).message.attachments().isEmpty())
+        Entry &e = m_entries[i];
+        if (e.message.attachments().isEmpty())
             continue;
-        present(m_entries[i]);
+        QVariantList attachments = m_presenter.attachments(e.message);
+        if (attachments == e.shown.attachments)
+            continue;
+        e.shown.attachments = std::move(attachments);
         emitRowChanged(i, {AttachmentsRole});
     }
 }

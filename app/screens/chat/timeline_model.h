@@ -2,7 +2,7 @@
 
 #include "models/chat_message.h"
 #include "models/room_member.h"
-#include "screens/chat/message_body_renderer.h"
+#include "screens/chat/message_presenter.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -17,7 +17,10 @@ namespace tamiro {
 // The loaded messages of one conversation as the list draws them: row 0 is the NEWEST message
 // and rows grow towards older ones (the list uses a bottom-to-top layout). Everything a row
 // shows is computed when its message or the conversation's context changes and cached here, so
-// data() only looks up. Messages keep their arrival order; nothing is re-sorted.
+// data() only looks up; a change signals only the roles whose values changed. What a message
+// shows on its own comes from a MessagePresenter; this model adds what follows from its place
+// in the conversation (own, read count, divider, delete right, highlight). Messages keep their
+// arrival order; nothing is re-sorted.
 class TimelineModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -88,7 +91,7 @@ public:
     // Builds an attachment's download URL from its id (empty function: no URLs).
     void setAttachmentUrlBuilder(std::function<QString(qint64)> builder);
 
-    std::optional<qint64> selfUserId() const { return m_selfUserId; }
+    std::optional<qint64> selfUserId() const { return m_presenter.selfUserId(); }
     std::optional<qint64> lastReadAtOpen() const { return m_lastReadAtOpen; }
     QHash<qint64, qint64> receipts() const { return m_receipts; }
 
@@ -96,21 +99,12 @@ signals:
     void countChanged();
 
 private:
-    // One entry with everything its row shows. The presentation part follows the message
-    // (present()); the context part follows receipts, members, the own id and the highlight
-    // (refreshContext()).
+    // One entry with everything its row shows. The presentation follows the message and the
+    // presenter's context; the context part follows receipts, members, the own id and the
+    // highlight (refreshContext()).
     struct Entry {
         ChatMessage message;
-        // presentation
-        QString bodyHtml;
-        QString authorName;
-        QString avatarUrl;
-        QString stampText;
-        QVariantList reactions;
-        QVariantList attachments;
-        QVariantList linkPreviews;
-        QVariant poll;
-        QVariant quote;
+        MessagePresentation shown;
         // context
         bool isOwn = false;
         int readCount = 0;
@@ -120,23 +114,21 @@ private:
     };
 
     Entry makeEntry(const ChatMessage &message);
-    void present(Entry &entry);
+    // Presents the entry's message anew; returns the roles whose values changed (against the
+    // message the entry showed before, `previous`).
+    QList<int> represent(Entry &entry, const ChatMessage &previous);
     // Recomputes the context-dependent parts; returns the roles that changed.
     QList<int> refreshContext(int position, Entry &entry) const;
     void refreshAllContext();
     int rowFor(int position) const { return int(m_entries.size()) - 1 - position; }
     void emitRowChanged(int position, const QList<int> &roles);
-    MentionNames mentionNames() const;
 
     QList<Entry> m_entries; // oldest first
-    std::optional<qint64> m_selfUserId;
+    MessagePresenter m_presenter;
     std::optional<QList<RoomMember>> m_members;
-    MentionNames m_names;
     std::optional<qint64> m_lastReadAtOpen;
     QHash<qint64, qint64> m_receipts;
     std::optional<qint64> m_highlightedId;
-    std::function<QString(qint64)> m_attachmentUrl;
-    MessageBodyRenderer m_renderer;
 };
 
 } // namespace tamiro

@@ -43,13 +43,13 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             color: "#EEF1F2"
 
-            RoundedImage {
+            RemoteImage {
                 id: logo
                 objectName: "logoImage"
                 anchors.fill: parent
                 radius: 6
                 source: tile.logoUrl
-                visible: status === RoundedImage.Ready
+                visible: status === RemoteImage.Ready
             }
             IconImage {
                 objectName: "buildingIcon"

@@ -1,5 +1,7 @@
 #include "tenant_list_model.h"
 
+#include "format/badge_text.h"
+
 namespace tamiro {
 
 TenantListModel::TenantListModel(QObject *parent)
@@ -42,7 +44,7 @@ QVariant TenantListModel::data(const QModelIndex &index, int role) const
     case UnreadCountRole:
         return tenant.unreadCount();
     case UnreadTextRole:
-        return unreadText(tenant.unreadCount());
+        return format::unreadBadgeText(tenant.unreadCount());
     case RoleLabelRole:
         return roleLabel(tenant.role());
     case OwnerRole:
@@ -66,15 +68,6 @@ QHash<int, QByteArray> TenantListModel::roleNames() const
         {OwnerRole, "owner"},
         {HighlightedRole, "highlighted"},
     };
-}
-
-QString TenantListModel::unreadText(qint64 count)
-{
-    if (count <= 0)
-        return {};
-    if (count >= 100)
-        return QStringLiteral("99+");
-    return QString::number(count);
 }
 
 QString TenantListModel::roleLabel(const QString &role)

@@ -39,8 +39,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // "" for no pill, the count up to 99, "99+" from 100 on.
-    static QString unreadText(qint64 count);
     // "オーナー", "管理者" or "メンバー".
     static QString roleLabel(const QString &role);
 

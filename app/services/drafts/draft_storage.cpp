@@ -69,9 +69,4 @@ void DraftStorage::flushInternal()
         m_store->remove(key);
 }
 
-const Provider<std::shared_ptr<DraftStorage>>
-    draftStorageProvider(QStringLiteral("draftStorageProvider"), [](Ref ref) {
-        return std::make_shared<DraftStorage>(ref.watch(preferencesStoreProvider));
-    });
-
 } // namespace tamiro

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "providers/provider.h"
-
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -50,8 +48,5 @@ private:
     std::optional<QString> m_pendingKey;
     QString m_pendingText;
 };
-
-// The application's one DraftStorage, over preferencesStoreProvider.
-extern const Provider<std::shared_ptr<DraftStorage>> draftStorageProvider;
 
 } // namespace tamiro

@@ -1,11 +1,14 @@
 // The message actions against tamiro-devserver: what each sends, how the answer lands in the
-// timeline (never before it), the snackbars of failures, and the composer around a send.
+// timeline (never before it), the notices of failures, the composer around a send, and what
+// an answer does once the screen has closed.
 
-#include "chat_fixture.h"
+#include "chat_devserver_fixture.h"
 
+#include "providers/realtime_providers.h"
 #include "screens/chat/message_composer_controller.h"
 #include "screens/chat/message_composer_state.h"
 #include "screens/chat/timeline_model.h"
+#include "services/realtime/realtime_service.h"
 #include "test_mode.h"
 
 #include "test_main.h"
@@ -52,7 +55,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_log.contains(QStringLiteral("[Realtime] subscribed: private-room.2")), kTimeout);
-        m_snackbars = std::make_unique<QSignalSpy>(m_state.get(), &ChatScreenState::snackbar);
+        m_snackbars = std::make_unique<QSignalSpy>(m_state.get(), &ChatScreenState::notice);
         m_server->testMode().clearRequests();
     }
 
@@ -295,21 +298,62 @@ private slots:
                  std::optional<QString>("送れない文"));
     }
 
+    void closedScreenShowsNothing_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("sent after closing") << false;
+        QTest::newRow("failed after closing") << true;
+    }
+
+    // A send still on its way when the screen closes: its answer reaches nobody.
     void closedScreenShowsNothing()
     {
-        m_server->testMode().delayPath(path("/rooms/2/messages"), std::chrono::milliseconds(300),
-                                       "POST");
-        m_server->testMode().failPath(path("/rooms/2/messages"), 500, "POST");
+        QFETCH(bool, fails);
+        const QString posts = path("/rooms/2/messages");
+        auto realtime = m_container->read(realtimeServiceProvider);
+        QCOMPARE(realtime->roomHolders(devTeam), 1);
+        m_server->testMode().delayPath(posts, std::chrono::milliseconds(300), "POST");
+        if (fails)
+            m_server->testMode().failPath(posts, 500, "POST");
         m_state->send(QStringLiteral("閉じた後"), {});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_server->testMode().requestsTo(path("/rooms/2/messages"), "POST").isEmpty(),
-            kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->testMode().requestsTo(posts, "POST").isEmpty(),
+                                 kTimeout);
         m_snackbars.reset();
         m_state.reset();
-        QTest::qWait(600); // the failure arrives for a screen that is gone
+        // The screen's claim on the room's channel went with it; nobody else held it.
+        QCOMPARE(realtime->roomHolders(devTeam), 0);
+        QVERIFY(!realtime->subscribedChannels().contains(QStringLiteral("private-room.2")));
+
+        m_server->testMode().clearRequests();
+        if (fails) {
+            // The failure comes back to the client (and goes no further).
+            const auto failureLogged = [this] {
+                const QStringList lines = m_log.linesWithTag(QStringLiteral("API"));
+                return std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                    return line.contains(QStringLiteral("/rooms/2/messages → 500"));
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(failureLogged(), kTimeout);
+        } else {
+            // The message got there; its answer has nobody to go to.
+            QTRY_VERIFY_WITH_TIMEOUT(containsBody(QStringLiteral("閉じた後")), kTimeout);
+        }
+        QTest::qWait(600);
+        // No mark-read, no receipts: nothing ran on behalf of the closed screen.
+        QVERIFY(m_server->testMode().requestsTo(path("/rooms/2/read"), "POST").isEmpty());
+        QVERIFY(m_server->testMode().requestsTo(path("/rooms/2/receipts"), "GET").isEmpty());
     }
 
 private:
+    // The service holds a message with this text in the room.
+    bool containsBody(const QString &body)
+    {
+        const auto page = await(m_other->api.fetchMessages(acme, devTeam));
+        const QList<ChatMessage> messages = page.messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const ChatMessage &m) { return m.body() == body; });
+    }
+
     ChatMessage sendText(const QString &text)
     {
         const int before = m_state->timeline()->rowCount();

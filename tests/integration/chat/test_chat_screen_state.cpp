@@ -2,7 +2,7 @@
 // (both name spellings, other rooms, malformed data), mark-read and receipts, the divider,
 // jumps and focus requests, the header, and what closing the screen ends.
 
-#include "chat_fixture.h"
+#include "chat_devserver_fixture.h"
 
 #include "models/room.h"
 #include "providers/data_providers.h"
@@ -162,7 +162,7 @@ private slots:
     {
         auto c = signedInContainer(*m_server);
         auto state = open(*c, chatter);
-        QSignalSpy snackbars(state.get(), &ChatScreenState::snackbar);
+        QSignalSpy snackbars(state.get(), &ChatScreenState::notice);
         m_server->testMode().failPath(path("/rooms/3/messages"), 500);
         state->loadOlder();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loadingOlder(), kTimeout);
@@ -180,7 +180,7 @@ private slots:
         auto c = signedInContainer(*m_server);
         m_server->testMode().failPath(path("/rooms/3/messages"), 500);
         ChatScreenState state(c.get(), fastOptions());
-        QSignalSpy snackbars(&state, &ChatScreenState::snackbar);
+        QSignalSpy snackbars(&state, &ChatScreenState::notice);
         state.setRoomId(chatter);
         state.start();
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kTimeout);
@@ -355,9 +355,12 @@ private slots:
         auto c = signedInContainer(*m_server);
         auto state = open(*c, devTeam);
         waitUntilLive(*state);
-        // The shell has the other room subscribed too.
+        // The shell holds the other room too.
         auto realtime = c->read(realtimeServiceProvider);
-        await(realtime->subscribeRoom(announcements));
+        const RoomLease shell = realtime->acquireRoom(announcements);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_log.contains(QStringLiteral("[Realtime] subscribed: ") + roomChannel(announcements)),
+            kTimeout);
         const QList<qint64> before = timelineIds(*state);
         const qint64 anyId = before.last();
         const ChatMessage original = *state->timeline()->messageById(anyId);
@@ -371,20 +374,28 @@ private slots:
         broadcast(channel, "message.sent",
                   {{"message", QJsonObject{{"id", 8'100'002}, {"body", 42}}}}); // unreadable body
         broadcast(channel, "message.updated", {{"message", QJsonArray{1, 2}}});
-        broadcast(channel, "message.deleted", {{"message_id", QString::number(anyId)}});
+        broadcast(channel, "message.deleted", {{"message_id", "最新"}});
+        broadcast(channel, "message.deleted", {{"message_id", QJsonArray{anyId}}});
         broadcast(channel, "message.deleted", {{"message_id", 1.5}});
         broadcast(channel, "reaction.toggled", {{"message_id", anyId}, {"reactions", "👍"}});
         broadcast(channel, "reaction.toggled", {{"reactions", QJsonArray{}}});
         broadcast(channel, "pin.toggled", {{"pinned_at", "2026-12-15T12:00:00Z"}});
         broadcast(channel, "MessageSentLater", {{"message", messageJson(8'100'003, devTeam, "x")}});
-        broadcast(channel, "chat.message.sent",
+        broadcast(channel, "message.sent.later",
                   {{"message", messageJson(8'100'004, devTeam, "x")}});
         // Events arrive in order: once this one is in, all of the above have been handled.
         broadcast(channel, "message.sent", {{"message", messageJson(8'100'005, devTeam, "標識")}});
         QTRY_VERIFY_WITH_TIMEOUT(state->timeline()->contains(8'100'005), kTimeout);
         QCOMPARE(timelineIds(*state), before + QList<qint64>{8'100'005});
         QCOMPARE(*state->timeline()->messageById(anyId), original);
-        realtime->unsubscribeRoom(announcements);
+
+        // Events are read as everywhere else in the application: a name by its ending, an id
+        // written as text like a number.
+        broadcast(channel, "chat.message.sent",
+                  {{"message", messageJson(8'100'006, devTeam, "末尾で")}});
+        QTRY_VERIFY_WITH_TIMEOUT(state->timeline()->contains(8'100'006), kTimeout);
+        broadcast(channel, "message.deleted", {{"message_id", QStringLiteral("8100006")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!state->timeline()->contains(8'100'006), kTimeout);
     }
 
     void sendAndLiveEventLeaveOneEntry()
@@ -453,8 +464,8 @@ private slots:
         QCOMPARE(state->lastReadAtOpen(), std::nullopt);
         QVERIFY(dividers(*state).isEmpty());
         QVERIFY(state->timeline()->rowCount() > 0);
-        QVERIFY(!state->roomDetailAvailable());
-        QCOMPARE(state->title(), QStringLiteral("チャット"));
+        QVERIFY(!state->header()->roomDetailAvailable());
+        QCOMPARE(state->header()->title(), QStringLiteral("チャット"));
     }
 
     void receiptsAndReadCounts()
@@ -591,28 +602,28 @@ private slots:
         QFETCH(bool, settings);
         auto c = signedInContainer(*m_server);
         ChatScreenState state(c.get(), fastOptions());
-        state.setWide(wide);
+        state.header()->setWide(wide);
         state.setRoomId(roomId);
-        QCOMPARE(state.title(), QStringLiteral("チャット"));
+        QCOMPARE(state.header()->title(), QStringLiteral("チャット"));
         QVERIFY(state.mentionCandidates().isEmpty());
         state.start();
-        QTRY_VERIFY_WITH_TIMEOUT(state.roomDetailAvailable(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(state.header()->roomDetailAvailable(), kTimeout);
         if (!title.isEmpty())
-            QCOMPARE(state.title(), title);
-        QCOMPARE(state.backTarget(), back);
-        QCOMPARE(state.showMembersAction(), members);
-        QCOMPARE(state.showSettingsAction(), settings);
-        QVERIFY(state.memberCount() > 0);
-        QCOMPARE(state.mentionCandidates().size(), state.memberCount());
+            QCOMPARE(state.header()->title(), title);
+        QCOMPARE(state.header()->backTarget(), back);
+        QCOMPARE(state.header()->showMembersAction(), members);
+        QCOMPARE(state.header()->showSettingsAction(), settings);
+        QVERIFY(state.header()->memberCount() > 0);
+        QCOMPARE(state.mentionCandidates().size(), state.header()->memberCount());
         QCOMPARE(state.composer()->candidates(), state.mentionCandidates());
-        QVERIFY(!state.subtitle().isEmpty());
+        QVERIFY(!state.header()->subtitle().isEmpty());
         if (roomId == announcements) {
-            QVERIFY(!state.descriptionLine().isEmpty());
-            QVERIFY(state.descriptionLine().size() <= (wide ? 51 : 41));
-            QCOMPARE(state.subtitle(), QStringLiteral("グループチャット (9人)"));
+            QVERIFY(!state.header()->descriptionLine().isEmpty());
+            QVERIFY(state.header()->descriptionLine().size() <= (wide ? 51 : 41));
+            QCOMPARE(state.header()->subtitle(), QStringLiteral("グループチャット (9人)"));
         }
         if (roomId == suzukiDm)
-            QCOMPARE(state.directPartnerLine(), QStringLiteral("@u2"));
+            QCOMPARE(state.header()->directPartnerLine(), QStringLiteral("@u2"));
     }
 
     void closingEndsEverything()
@@ -624,12 +635,35 @@ private slots:
         auto state = open(*c, devTeam, options);
         QTRY_VERIFY_WITH_TIMEOUT(realtime->subscribedChannels().contains(roomChannel(devTeam)),
                                  kTimeout);
+        QCOMPARE(realtime->roomHolders(devTeam), 1);
         state.reset();
+        QCOMPARE(realtime->roomHolders(devTeam), 0);
         QVERIFY(!realtime->subscribedChannels().contains(roomChannel(devTeam)));
         // No more receipt polls.
         m_server->testMode().clearRequests();
         QTest::qWait(400);
         QVERIFY(requests("/rooms/2/receipts", "GET").isEmpty());
+    }
+
+    // The shell listens to every room of its lists: closing the conversation leaves the room's
+    // channel to it.
+    void closingLeavesTheShellsChannel()
+    {
+        auto c = signedInContainer(*m_server);
+        auto realtime = c->read(realtimeServiceProvider);
+        const RoomLease shell = realtime->acquireRoom(devTeam);
+        auto state = open(*c, devTeam);
+        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed(), kTimeout);
+        QCOMPARE(realtime->roomHolders(devTeam), 2);
+        state.reset();
+        QCOMPARE(realtime->roomHolders(devTeam), 1);
+        QVERIFY(realtime->subscribedChannels().contains(roomChannel(devTeam)));
+        // Its events still arrive.
+        QSignalSpy events(realtime.get(), &RealtimeService::eventReceived);
+        broadcast(roomChannel(devTeam), "message.sent",
+                  {{"message", messageJson(8'300'001, devTeam, "まだ届く")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kTimeout);
+        QCOMPARE(events.at(0).at(0).value<RealtimeEvent>().channel, roomChannel(devTeam));
     }
 
     void closingWhileLoading()

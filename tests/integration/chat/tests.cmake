@@ -1,9 +1,4 @@
-# The conversation's view-model and timeline model; the integration tests run against
-# tamiro-devserver in process.
-tamiro_add_test(test_chat_header SOURCES ${TAMIRO_TEST_DIR}/test_chat_header.cpp
-  LIBS tamiro_core LABELS unit chat)
-tamiro_add_test(test_timeline_model SOURCES ${TAMIRO_TEST_DIR}/test_timeline_model.cpp
-  LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
+# The conversation's view-model against tamiro-devserver in process.
 foreach(_chat_test test_chat_screen_state test_chat_actions)
   tamiro_add_test(${_chat_test}
     SOURCES ${TAMIRO_TEST_DIR}/${_chat_test}.cpp ${TAMIRO_TEST_DIR}/chat_fixture.h

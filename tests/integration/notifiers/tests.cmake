@@ -7,7 +7,3 @@ if(NOT WIN32)
     LIBS tamiro_core Qt6::DBus
     LABELS integration notifiers)
 endif()
-tamiro_add_test(test_notifiers
-  SOURCES ${TAMIRO_TEST_DIR}/test_notifiers.cpp
-  LIBS tamiro_core
-  LABELS unit notifiers)

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "signed_in_container.h"
 
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
@@ -18,8 +19,6 @@ using namespace tamiro;
 using namespace tamiro::testing;
 
 namespace {
-
-constexpr int kTimeout = 20000;
 
 qint64 groupSum(const QList<Room> &rooms)
 {
@@ -71,7 +70,7 @@ private slots:
 
     void listsFeedTheUnreadSums()
     {
-        auto c = signedInContainer();
+        auto c = signedInContainer(*m_server);
         QList<qint64> groupSums;
         auto sub = c->listen(groupUnreadProvider, [&](qint64 v) { groupSums.append(v); });
         auto total = c->listen(totalUnreadProvider, [](qint64) {}); // as the application root
@@ -105,7 +104,7 @@ private slots:
 
     void switchingTenantFetchesListsAndOpenFamilies()
     {
-        auto c = signedInContainer();
+        auto c = signedInContainer(*m_server);
         auto rooms = c->listen(roomsProvider, [](const AsyncValue<QList<Room>> &) {});
         QTRY_VERIFY_WITH_TIMEOUT(c->read(roomsProvider).hasData(), kTimeout);
         const qint64 roomId = c->read(roomsProvider).value()->first().id();
@@ -133,7 +132,7 @@ private slots:
 
     void signOutEmptiesEverything()
     {
-        auto c = signedInContainer();
+        auto c = signedInContainer(*m_server);
         auto router = c->read(routerProvider);
         router->go(QStringLiteral("/rooms"));
         auto total = c->listen(totalUnreadProvider, [](qint64) {});
@@ -156,7 +155,7 @@ private slots:
 
     void unauthorizedAnswerSignsOut()
     {
-        auto c = signedInContainer();
+        auto c = signedInContainer(*m_server);
         auto router = c->read(routerProvider);
         router->go(QStringLiteral("/rooms/1"));
         auto rooms = c->listen(roomsProvider, [](const AsyncValue<QList<Room>> &) {});
@@ -188,7 +187,7 @@ private:
             values.insert(TokenStorage::tokenKey, *token);
         if (tenant)
             values.insert(TokenStorage::tenantKey, *tenant);
-        auto browser = std::make_shared<HttpFollowingBrowser>();
+        auto browser = std::make_shared<FakeSignInBrowser>();
         return std::make_unique<ProviderContainer>(std::vector<Override>{
             deploymentSettingsProvider.overrideWithValue(settingsFor(*m_server)),
             signInBrowserProvider.overrideWithValue(browser),
@@ -198,15 +197,6 @@ private:
                 return std::make_shared<TokenStorage>(std::move(store));
             }),
         });
-    }
-
-    // Signed in as sato with "acme" current, the router and sums alive as in the application.
-    std::unique_ptr<ProviderContainer> signedInContainer()
-    {
-        auto c = container(m_server->issueToken(sato), QStringLiteral("acme"));
-        c->read(routerProvider);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(signedIn(*c), kTimeout); }();
-        return c;
     }
 
     static bool signedIn(ProviderContainer &c)

@@ -2,10 +2,10 @@
 // wiring (presence reports, the away flag on the realtime client, the own user id) and a
 // working realtime client for a later sign-in after sign-out.
 
-#include "memory_secure_store.h"
 #include "dev_server.h"
+#include "fake_sign_in_browser.h"
+#include "memory_secure_store.h"
 #include "models/app_user.h"
-#include "platform/sign_in_browser.h"
 #include "providers/auth_providers.h"
 #include "providers/presence_providers.h"
 #include "providers/realtime_providers.h"
@@ -31,16 +31,6 @@ using devserver::DevServer;
 namespace {
 
 const QString kPresencePath = QStringLiteral("/api/mobile/presence");
-
-// Signing out at the identity provider would open the sign-in window: here the user closes it.
-class ClosedBrowser final : public SignInBrowser {
-public:
-    QCoro::Task<QUrl> authenticate(QUrl, QString) override
-    {
-        throw PlatformError(QStringLiteral("CANCELED"), QStringLiteral("User canceled"));
-        co_return QUrl();
-    }
-};
 
 struct Report {
     bool away = false;
@@ -88,8 +78,9 @@ class TestPresenceProviders : public QObject {
             tokenStorageProvider.overrideWith([stored](Ref) {
                 return std::make_shared<TokenStorage>(std::make_unique<MemorySecureStore>(stored));
             }),
+            // Signing out at the identity provider opens the sign-in window: the user closes it.
             signInBrowserProvider.overrideWith([](Ref) -> std::shared_ptr<SignInBrowser> {
-                return std::make_shared<ClosedBrowser>();
+                return std::make_shared<FakeSignInBrowser>(FakeSignInBrowser::Mode::Cancel);
             }),
             realtimeOptionsProvider.overrideWithValue(realtimeOptions),
             idleOptionsProvider.overrideWithValue(idleOptions),

@@ -2,10 +2,11 @@
 // the screen is there, reports a failure with its prefix, does nothing without a tenant, and
 // the optimistic form shows a value at once and restores it when saving fails.
 
-#include "chat_fixture.h"
+#include "signed_in_container.h"
 
 #include "models/room.h"
 #include "screens/screen_state.h"
+#include "services/mobile_api_service.h"
 #include "task_wait.h"
 #include "test_mode.h"
 

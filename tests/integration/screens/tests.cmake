@@ -3,5 +3,3 @@ tamiro_add_test(test_screen_state
   SOURCES ${TAMIRO_TEST_DIR}/test_screen_state.cpp
   LIBS app tamiro_devserver_lib Qt6::Widgets
   LABELS integration screens)
-target_include_directories(test_screen_state PRIVATE
-  ${CMAKE_SOURCE_DIR}/tests/integration/services ${CMAKE_SOURCE_DIR}/tests/integration/chat)

@@ -1,16 +1,15 @@
 #pragma once
 
-// Shared pieces of the backend integration tests: a devserver on an ephemeral loopback port,
-// an in-memory secure store (the user's keyring is tested on its own), and a small browser that
-// follows the identity provider's redirects over HTTP in place of the sign-in window.
+// Shared pieces of the backend integration tests: the in-process devserver and its demo
+// accounts, an in-memory secure store (the user's keyring is tested on its own), the test
+// sign-in window (it follows the identity provider's redirects over HTTP) and a peer with
+// canned answers.
 
-#include "platform/secure_store.h"
-#include "platform/sign_in_browser.h"
-#include "server/dev_server.h"
-#include "server/test_mode.h"
-#include "services/api_error.h"
-#include "services/deployment_settings.h"
+#include "devserver_fixture.h"
+#include "fake_sign_in_browser.h"
 #include "memory_secure_store.h"
+#include "platform/secure_store.h"
+#include "services/api_error.h"
 #include "task_wait.h"
 
 #include <QCoroNetworkReply>
@@ -27,48 +26,6 @@
 #include <memory>
 
 namespace tamiro::testing {
-
-inline const QString sato = QStringLiteral("hina.sato@example.jp");         // two tenants
-inline const QString tanaka = QStringLiteral("ren.tanaka@example.jp");      // one tenant
-inline const QString yoshida = QStringLiteral("takumi.yoshida@example.jp"); // none
-
-// Follows redirects over plain HTTP until one leads to the callback scheme. With a login hint
-// the devserver's identity provider signs that user in without showing its page.
-class HttpFollowingBrowser final : public SignInBrowser {
-public:
-    QString loginHint;
-    QList<QUrl> opened;
-    // When set, called instead of following (a user closing the window, a forged answer).
-    std::function<QUrl(const QUrl &url)> answer;
-
-    QCoro::Task<QUrl> authenticate(QUrl url, QString callbackScheme) override
-    {
-        opened.append(url);
-        if (answer)
-            co_return answer(url);
-        if (!loginHint.isEmpty()) {
-            QUrlQuery query(url);
-            query.addQueryItem(QStringLiteral("login_hint"), loginHint);
-            url.setQuery(query);
-        }
-        QNetworkAccessManager http;
-        for (int hop = 0; hop < 10; ++hop) {
-            QNetworkRequest request(url);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                 QNetworkRequest::ManualRedirectPolicy);
-            std::unique_ptr<QNetworkReply> reply(http.get(request));
-            co_await reply.get();
-            const QUrl location =
-                reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-            if (location.isEmpty())
-                break;
-            url = url.resolved(location);
-            if (url.scheme() == callbackScheme)
-                co_return url;
-        }
-        throw PlatformError(QStringLiteral("CANCELED"), QStringLiteral("User canceled"));
-    }
-};
 
 // A peer that answers every connection with one fixed HTTP response: bodies of a shape the
 // devserver never sends.
@@ -103,21 +60,5 @@ private:
     QByteArray m_response;
     QByteArray m_received;
 };
-
-// A devserver with the demo data on an ephemeral loopback port.
-inline std::unique_ptr<devserver::DevServer> startDevServer()
-{
-    auto server = std::make_unique<devserver::DevServer>();
-    devserver::DevServerOptions options;
-    options.seedDemo = true;
-    if (!server->start(options))
-        qFatal("devserver did not start: %s", qPrintable(server->errorString()));
-    return server;
-}
-
-inline DeploymentSettings settingsFor(const devserver::DevServer &server)
-{
-    return DeploymentSettings::fromBuild().withOrigin(server.origin());
-}
 
 } // namespace tamiro::testing

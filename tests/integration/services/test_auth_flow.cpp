@@ -20,7 +20,7 @@ struct Client {
     MemorySecureStore *store;
     std::unique_ptr<TokenStorage> tokens;
     std::unique_ptr<ApiClient> api;
-    HttpFollowingBrowser browser;
+    FakeSignInBrowser browser;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<PushService> push;
     std::optional<QString> currentTenant;

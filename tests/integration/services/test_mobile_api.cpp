@@ -99,12 +99,22 @@ private slots:
         QCOMPARE(jsonOf(last("/api/mobile/acme/rooms/reorder")).value("ordered_ids").toArray(),
                  (QJsonArray{room.id(), 1, 2}));
 
-        const QJsonObject hook =
-            run(m_service->createWebhook(acme, room.id(), QStringLiteral("CI")));
-        QVERIFY(hook.value("id").toInteger() > 0);
-        const QList<QJsonObject> hooks = run(m_service->fetchWebhooks(acme, room.id()));
-        QCOMPARE(hooks.size(), 1);
-        run(m_service->deleteWebhook(acme, hook.value("id").toInteger()));
+        const Webhook hook = run(m_service->createWebhook(acme, room.id(), QStringLiteral("CI")));
+        QVERIFY(hook.id() > 0);
+        QCOMPARE(hook.chatRoomId(), std::optional<qint64>(room.id()));
+        QCOMPARE(hook.name(), QStringLiteral("CI"));
+        QVERIFY2(hook.url().startsWith(m_server->origin().toString() + QStringLiteral("/hooks/")),
+                 qPrintable(hook.url()));
+        QCOMPARE(hook.createdBy(), QStringLiteral("佐藤 陽菜"));
+        QVERIFY(hook.createdAt().has_value());
+        QCOMPARE(hook.lastUsedAt(), std::nullopt);
+        QCOMPARE(jsonOf(last(roomPath + "/webhooks", "POST")),
+                 (QJsonObject{{"name", QStringLiteral("CI")}}));
+        const QList<Webhook> hooks = run(m_service->fetchWebhooks(acme, room.id()));
+        QCOMPARE(hooks, QList<Webhook>{hook});
+        run(m_service->deleteWebhook(acme, hook.id()));
+        QCOMPARE(last(QStringLiteral("/api/mobile/acme/webhooks/%1").arg(hook.id())).method,
+                 QStringLiteral("DELETE"));
         QVERIFY(run(m_service->fetchWebhooks(acme, room.id())).isEmpty());
 
         run(m_service->deleteRoom(acme, room.id()));
@@ -194,8 +204,13 @@ private slots:
         QCOMPARE(
             jsonOf(last("/api/mobile/acme/rooms/2/read")).value("last_read_message_id").toInteger(),
             sent.id());
-        const QList<QJsonObject> receipts = run(m_service->fetchReceipts(acme, 2));
+        const QList<ReadReceipt> receipts = run(m_service->fetchReceipts(acme, 2));
         QVERIFY(!receipts.isEmpty());
+        // Ours is among them, at least at the message just marked.
+        const qint64 me = m_server->userId(sato);
+        QVERIFY(std::any_of(receipts.begin(), receipts.end(), [&](const ReadReceipt &r) {
+            return r.userId == me && r.lastReadMessageId >= sent.id();
+        }));
 
         run(m_service->deleteMessage(acme, sent.id()));
         QCOMPARE(last(messagePath, "DELETE").method, QStringLiteral("DELETE"));
@@ -252,18 +267,46 @@ private slots:
         QVERIFY(dm.id() > 0);
         QCOMPARE(jsonOf(last("/api/mobile/acme/dm/start")).value("user_id").toInteger(), 4);
 
-        const QJsonObject hits = run(m_service->search(acme, QStringLiteral("リリース")));
-        Q_UNUSED(hits);
+        const QList<MessageSearchHit> hits =
+            run(m_service->search(acme, QStringLiteral("リリース"))).hits();
         QCOMPARE(last("/api/mobile/acme/search").query.queryItemValue("q", QUrl::FullyDecoded),
                  QStringLiteral("リリース"));
+        QVERIFY(hits.size() >= 3);
+        for (const MessageSearchHit &hit : hits) {
+            QVERIFY2(hit.body().contains(QStringLiteral("リリース")), qPrintable(hit.body()));
+            QVERIFY(hit.id().has_value());
+            QVERIFY(hit.chatRoomId().has_value());
+            QVERIFY(!hit.userName().isEmpty());
+            QVERIFY(hit.createdAt().has_value());
+        }
+        // Newest first; the groups of the demo tenant have names.
+        QVERIFY(*hits.first().id() > *hits.last().id());
+        QVERIFY(std::any_of(hits.begin(), hits.end(), [](const MessageSearchHit &hit) {
+            return hit.chatRoomId() == 2 && hit.roomName() == QStringLiteral("開発チーム");
+        }));
     }
 
     void settingsDndAndPresence()
     {
-        QJsonObject settings = run(m_service->fetchNotificationSettings(acme));
-        const QJsonObject saved = run(m_service->updateNotificationSettings(acme, settings));
-        QCOMPARE(jsonOf(last("/api/mobile/acme/notification-settings", "PUT")), settings);
-        Q_UNUSED(saved);
+        // The service's defaults.
+        const NotificationSettings settings = run(m_service->fetchNotificationSettings(acme));
+        QVERIFY(!settings.mobilePushAll());
+        QVERIFY(settings.mentionEmail());
+        QVERIFY(settings.mentionPush());
+        QVERIFY(!settings.dmEmail());
+        QVERIFY(settings.dmPush());
+        QVERIFY(settings.sound());
+        QVERIFY(settings.desktop());
+        // Only the changed switch is sent; the answer holds all of them.
+        const NotificationSettings saved =
+            run(m_service->updateNotificationSettings(acme, QStringLiteral("dm_email"), true));
+        QCOMPARE(jsonOf(last("/api/mobile/acme/notification-settings", "PUT")),
+                 (QJsonObject{{"dm_email", true}}));
+        QCOMPARE(saved, settings.withValue(QStringLiteral("dm_email"), true));
+        QCOMPARE(run(m_service->fetchNotificationSettings(acme)), saved);
+        QCOMPARE(
+            run(m_service->updateNotificationSettings(acme, QStringLiteral("dm_email"), false)),
+            settings);
 
         const auto until = run(m_service->setDnd(30));
         QVERIFY(until.has_value());
@@ -318,6 +361,66 @@ private slots:
         try {
             QCOMPARE(run(service.fetchRooms(acme)).size(), rooms);
             QVERIFY(!fails);
+        } catch (const JsonReadError &) {
+            QVERIFY(fails);
+        }
+    }
+
+    // The answers read into records: which shapes fail the operation, and how many records
+    // (switches turned on, for the settings) the others give.
+    void recordAnswerShapes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("count");
+        QTest::newRow("settings missing") << "settings" << QByteArray("{}") << false << 0;
+        QTest::newRow("settings null")
+            << "settings" << QByteArray("{\"settings\":null}") << false << 0;
+        QTest::newRow("settings read leniently")
+            << "settings" << QByteArray("{\"settings\":{\"sound\":true,\"desktop\":1}}") << false
+            << 1;
+        QTest::newRow("settings a list")
+            << "settings" << QByteArray("{\"settings\":[]}") << true << 0;
+        QTest::newRow("webhooks missing") << "webhooks" << QByteArray("{}") << false << 0;
+        QTest::newRow("webhook list")
+            << "webhooks" << QByteArray("{\"webhooks\":[{\"id\":1},{\"id\":\"2\"}]}") << false << 2;
+        QTest::newRow("webhook list with a text element")
+            << "webhooks" << QByteArray("{\"webhooks\":[{\"id\":1},\"x\"]}") << true << 0;
+        QTest::newRow("webhook without id")
+            << "webhooks" << QByteArray("{\"webhooks\":[{\"name\":\"CI\"}]}") << true << 0;
+        QTest::newRow("created webhook missing")
+            << "create webhook" << QByteArray("{}") << true << 0;
+        QTest::newRow("created webhook")
+            << "create webhook" << QByteArray("{\"webhook\":{\"id\":3}}") << false << 1;
+        QTest::newRow("search without messages") << "search" << QByteArray("{}") << false << 0;
+        QTest::newRow("search answer a list") << "search" << QByteArray("[]") << true << 0;
+    }
+    void recordAnswerShapes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, fails);
+        QFETCH(int, count);
+        CannedHttpServer canned(CannedHttpServer::json(answer));
+        ApiClient api(DeploymentSettings::fromBuild().withOrigin(canned.origin()), *m_tokens);
+        MobileApiService service(api);
+        try {
+            int read = -1;
+            if (operation == u"settings") {
+                const NotificationSettings settings = run(service.fetchNotificationSettings(acme));
+                read = 0;
+                for (const QString &key : NotificationSettings::keys())
+                    read += settings.value(key) ? 1 : 0;
+            } else if (operation == u"webhooks") {
+                read = int(run(service.fetchWebhooks(acme, 1)).size());
+            } else if (operation == u"create webhook") {
+                read = run(service.createWebhook(acme, 1, QStringLiteral("CI"))).id() > 0 ? 1 : 0;
+            } else if (operation == u"search") {
+                read = int(run(service.search(acme, QStringLiteral("xx"))).hits().size());
+            }
+            QVERIFY(!fails);
+            QCOMPARE(read, count);
         } catch (const JsonReadError &) {
             QVERIFY(fails);
         }

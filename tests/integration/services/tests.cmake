@@ -1,5 +1,5 @@
 # Backend access against tamiro-devserver in process (real HTTP on an ephemeral loopback port).
-foreach(_t api_client mobile_api auth_flow)
+foreach(_t api_client mobile_api auth_flow attachment_fetcher)
   tamiro_add_test(test_${_t}
     SOURCES ${TAMIRO_TEST_DIR}/test_${_t}.cpp ${TAMIRO_TEST_DIR}/backend_fixture.h
     LIBS tamiro_core tamiro_devserver_lib

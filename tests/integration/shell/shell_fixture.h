@@ -1,14 +1,14 @@
 #pragma once
 
-// The signed-in desktop shell against an in-process devserver: a container signed in as a demo
-// user with a tenant current (real services, realtime with short timings), a notifier whose
+// The signed-in desktop shell against an in-process devserver: the shell's overrides for a
+// signed-in container (realtime with short timings, the shell's options), a notifier whose
 // platform records what would reach the screen, and a second member who writes messages.
 
 #include "memory_secure_store.h"
+#include "signed_in_container.h"
 #include "task_wait.h"
 
 #include "dev_server.h"
-#include "platform/sign_in_browser.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
 #include "providers/provider_container.h"
@@ -29,11 +29,6 @@
 #include <memory>
 
 namespace tamiro::testing {
-
-inline const QString sato = QStringLiteral("hina.sato@example.jp");       // id 1, acme owner
-inline const QString suzuki = QStringLiteral("hiroto.suzuki@example.jp"); // id 2
-inline const QString tanaka = QStringLiteral("ren.tanaka@example.jp");    // id 4
-constexpr int kTimeout = 20000;
 
 // What the notification surfaces were asked to do, in order ("toast <tag>", "flash",
 // "stopFlash", "unread <n>").
@@ -111,51 +106,19 @@ inline RealtimeOptions shortRealtimeOptions()
     return options;
 }
 
-// Nobody signs in through a window in these tests.
-class NoSignInBrowser : public SignInBrowser {
-public:
-    QCoro::Task<QUrl> authenticate(QUrl, QString) override
-    {
-        throw PlatformError(QStringLiteral("CANCELED"), QStringLiteral("User canceled"));
-        co_return QUrl();
-    }
-};
-
 struct ShellSetup {
     HomeShellOptions options;
     std::vector<Override> extra;
 };
 
-// A container signed in as `email` with `tenant` current; the router lives (as in the
-// application) and the sign-in has been restored when this returns.
-inline std::unique_ptr<ProviderContainer> signedInContainer(devserver::DevServer &server,
-                                                            const QString &email,
-                                                            const QString &tenant,
-                                                            ShellSetup setup = {})
+// What signedInContainer() is given for a shell test: short realtime timings, the shell's
+// options and the test's own overrides (which win).
+inline std::vector<Override> shellOverrides(ShellSetup setup = {})
 {
-    QHash<QString, QString> values{{TokenStorage::tokenKey, server.issueToken(email)},
-                                   {TokenStorage::tenantKey, tenant}};
-    std::vector<Override> overrides{
-        deploymentSettingsProvider.overrideWithValue(
-            DeploymentSettings::fromBuild().withOrigin(server.origin())),
-        signInBrowserProvider.overrideWithValue(std::make_shared<NoSignInBrowser>()),
-        tokenStorageProvider.overrideWith([values](Ref) {
-            return std::make_shared<TokenStorage>(std::make_unique<MemorySecureStore>(values));
-        }),
-        realtimeOptionsProvider.overrideWithValue(shortRealtimeOptions()),
-        homeShellOptionsProvider.overrideWithValue(setup.options),
-    };
-    for (Override &o : setup.extra)
-        overrides.push_back(std::move(o));
-    auto c = std::make_unique<ProviderContainer>(std::move(overrides));
-    c->read(routerProvider);
-    const auto signedIn = [&] {
-        const AsyncValue<AuthSnapshot> state = c->read(authStateProvider);
-        return state.hasData() && state.value()->isSignedIn() &&
-               c->read(currentTenantCodeProvider) == std::optional<QString>(tenant);
-    };
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(signedIn(), kTimeout); }();
-    return c;
+    std::vector<Override> overrides = std::move(setup.extra);
+    overrides.push_back(realtimeOptionsProvider.overrideWithValue(shortRealtimeOptions()));
+    overrides.push_back(homeShellOptionsProvider.overrideWithValue(setup.options));
+    return overrides;
 }
 
 // Another member of the tenant, talking to the same devserver over HTTP.

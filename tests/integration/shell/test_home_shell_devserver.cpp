@@ -10,10 +10,12 @@
 #include "root_controller.h"
 #include "services/log.h"
 #include "services/realtime/realtime_service.h"
-#include "shell/home_shell_desktop_state.h"
+#include "shell/shell_session_state.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace tamiro;
 using namespace tamiro::testing;
@@ -44,7 +46,7 @@ private slots:
     {
         QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
         // Room 4 (営業企画) notifies sato only when mentioned.
-        auto c = signedInContainer(m_server, sato, "acme");
+        auto c = signedInContainer(m_server, sato, "acme", shellOverrides());
         await(c->read(mobileApiProvider)->updateRoomNotifyLevel("acme", 4, "mention"));
     }
 
@@ -57,6 +59,7 @@ private slots:
     }
 
     void subscriptionsFollowTheListsAndEndWithTheShell();
+    void roomVisitedOnceKeepsNotifying();
     void toastDecision_data();
     void toastDecision();
     void realPostFromAnotherMemberToasts();
@@ -64,6 +67,7 @@ private slots:
     void unreadEventReloadsAndRefreshesTenants();
     void refreshTimerAsksWhoIAm();
     void badgeFollowsTheTotal();
+    void narrowParametersBadgeAsMobileWithoutToasts();
     void rootDrivesTheOverlayAndStopsTheFlash();
 
 private:
@@ -72,13 +76,19 @@ private:
         ShellSetup setup;
         setup.options.refreshInterval = refresh;
         setup.options.notifier = m_notifier.get();
-        return signedInContainer(m_server, sato, "acme", std::move(setup));
+        return signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
     }
 
-    // A shell whose room and DM channels are all subscribed and live.
-    std::unique_ptr<HomeShellDesktopState> startedShell(ProviderContainer &c)
+    // A shell whose room and DM channels are all subscribed and live; `configure` sets its
+    // parameters before it starts.
+    std::unique_ptr<ShellSessionState>
+    startedShell(ProviderContainer &c,
+                 const std::function<void(ShellSessionState &)> &configure = {})
     {
-        auto shell = std::make_unique<HomeShellDesktopState>(&c);
+        auto shell = std::make_unique<ShellSessionState>(&c);
+        if (configure)
+            configure(*shell);
+        shell->start();
         auto realtime = c.read(realtimeServiceProvider);
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(c.read(roomsProvider).hasData(), kTimeout);
@@ -113,12 +123,12 @@ private:
     }
 
     // Sends one event and waits until the shell has decided on it.
-    bool deliver(ProviderContainer &c, HomeShellDesktopState &shell, const QString &channel,
+    bool deliver(ProviderContainer &c, ShellSessionState &shell, const QString &channel,
                  const QString &event, const QJsonObject &data)
     {
         if (!channelLive(c, channel))
             return false;
-        QSignalSpy decided(&shell, &HomeShellDesktopState::toastDecided);
+        QSignalSpy decided(&shell, &ShellSessionState::toastDecided);
         m_server.realtime().broadcast(channel, event, data);
         return QTest::qWaitFor([&] { return !decided.isEmpty(); }, kTimeout);
     }
@@ -130,9 +140,11 @@ private:
 
 void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
 {
+    LogCapture log;
     auto c = container();
     auto realtime = c->read(realtimeServiceProvider);
-    auto shell = std::make_unique<HomeShellDesktopState>(c.get());
+    auto shell = std::make_unique<ShellSessionState>(c.get());
+    shell->start();
 
     // Groups 1-4 and the DMs 5-8 of acme, the own channel and presence.
     const QSet<qint64> initial{1, 2, 3, 4, 5, 6, 7, 8};
@@ -147,9 +159,13 @@ void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
         await(c->read(mobileApiProvider)->createGroup("acme", "新しいグループ", std::nullopt, {2}));
     c->invalidate(roomsProvider);
     QTRY_VERIFY_WITH_TIMEOUT(shell->subscribedRoomIds().contains(created.id()), kTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        realtime->subscribedChannels().contains("private-room." + QString::number(created.id())),
-        kTimeout);
+    // Subscribed for real before the room goes: a deleted room's channel can no longer be
+    // authorised, and a subscription still on its way would be dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[Realtime] subscribed: private-room." +
+                                          QString::number(created.id())),
+                             kTimeout);
+    QVERIFY(
+        realtime->subscribedChannels().contains("private-room." + QString::number(created.id())));
 
     // It leaves the list again (deleted): the shell keeps it until it is disposed.
     await(c->read(mobileApiProvider)->deleteRoom("acme", created.id()));
@@ -164,6 +180,52 @@ void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
     // Disposing releases every room channel and the own channel; presence stays.
     shell.reset();
     QCOMPARE(realtime->subscribedChannels(), QStringList{"presence-online"});
+}
+
+// A conversation holds its room's channel while it is open. Closing it must not take the channel
+// from the shell, which subscribed it first: the room's next message still reloads the lists and
+// runs the toast decision. Only disposing the shell lets the channel go, on the server too.
+void TestHomeShellDevserver::roomVisitedOnceKeepsNotifying()
+{
+    const QString channel = QStringLiteral("private-room.1");
+    auto c = container();
+    auto realtime = c->read(realtimeServiceProvider);
+    auto shell = startedShell(*c);
+    Router *router = c->read(routerProvider).get();
+    QCOMPARE(realtime->roomHolders(1), 1);
+
+    // The user opens 全社連絡 and leaves it again; the conversation takes and drops its lease.
+    router->go("/rooms/1");
+    {
+        RoomLease conversation = realtime->acquireRoom(1);
+        QCOMPARE(realtime->roomHolders(1), 2);
+    }
+    router->go("/rooms");
+    QCOMPARE(realtime->roomHolders(1), 1);
+    QVERIFY(realtime->subscribedChannels().contains(channel));
+    QVERIFY(shell->subscribedRoomIds().contains(1));
+
+    // 鈴木 writes there: the lists are fetched again and the toast decision runs.
+    m_server.testMode().clearRequests();
+    QSignalSpy decided(shell.get(), &ShellSessionState::toastDecided);
+    OtherMember suzukiClient(m_server, suzuki);
+    const ChatMessage posted = suzukiClient.post(1, "閉じた後の連絡");
+    QTRY_COMPARE_WITH_TIMEOUT(decided.size(), 1, kTimeout);
+    QCOMPARE(decided.first().first().toBool(), true);
+    QCOMPARE(m_record->toasts.size(), 1);
+    QCOMPARE(m_record->toasts.first().payload.value("message_id"), QString::number(posted.id()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/rooms").isEmpty(),
+                             kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/dm").isEmpty(),
+                             kTimeout);
+    // The event came over the channel, so the server still counts us on it.
+    QVERIFY(m_server.realtime().subscriberCount(channel) >= 1);
+
+    // Disposing the shell lets the channel go, here and on the server.
+    shell->dispose();
+    QCOMPARE(realtime->roomHolders(1), 0);
+    QVERIFY(!realtime->subscribedChannels().contains(channel));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.realtime().subscriberCount(channel), 0, kTimeout);
 }
 
 void TestHomeShellDevserver::toastDecision_data()
@@ -327,7 +389,7 @@ void TestHomeShellDevserver::realPostFromAnotherMemberToasts()
     auto shell = startedShell(*c);
     c->read(routerProvider)->go("/rooms");
     OtherMember suzukiClient(m_server, suzuki);
-    QSignalSpy decided(shell.get(), &HomeShellDesktopState::toastDecided);
+    QSignalSpy decided(shell.get(), &ShellSessionState::toastDecided);
     const ChatMessage posted = suzukiClient.post(1, "朝会は 10 時からです\n\nよろしく");
     QTRY_COMPARE_WITH_TIMEOUT(m_record->toasts.size(), 1, kTimeout);
     const ToastRequest toast = m_record->toasts.first();
@@ -364,7 +426,7 @@ void TestHomeShellDevserver::unreadEventReloadsAndRefreshesTenants()
     auto c = container();
     auto shell = startedShell(*c);
     m_server.testMode().clearRequests();
-    QSignalSpy decided(shell.get(), &HomeShellDesktopState::toastDecided);
+    QSignalSpy decided(shell.get(), &ShellSessionState::toastDecided);
     m_server.realtime().broadcast("private-user.1", "tenant.unread.changed",
                                   {{"tenant_code", "acme"}, {"unread_count", 3}});
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/auth/me").isEmpty(),
@@ -430,6 +492,36 @@ void TestHomeShellDevserver::badgeFollowsTheTotal()
     QTRY_VERIFY_WITH_TIMEOUT(
         log.contains(QStringLiteral("[Badge/Desktop] -> ") + QString::number(before + 1)),
         kTimeout);
+}
+
+// The narrow shell's parameters: its badge line has its own tag, and a new message reloads the
+// lists without a toast decision.
+void TestHomeShellDevserver::narrowParametersBadgeAsMobileWithoutToasts()
+{
+    auto c = container();
+    LogCapture log;
+    auto shell = startedShell(*c, [](ShellSessionState &s) {
+        s.setBadgeLogTag(ShellSessionState::mobileBadgeTag);
+        s.setShowsToasts(false);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[Badge/Mobile] -> ") +
+                                          QString::number(c->read(totalUnreadProvider))),
+                             kTimeout);
+    QVERIFY(log.linesWithTag("Badge/Desktop").isEmpty());
+    // Parameters are fixed once the session runs.
+    shell->setShowsToasts(true);
+    QVERIFY(!shell->showsToasts());
+
+    m_server.testMode().clearRequests();
+    QSignalSpy decided(shell.get(), &ShellSessionState::toastDecided);
+    m_server.realtime().broadcast("private-room.1", "message.sent",
+                                  messageData(1, 2, "鈴木 大翔", "通知なし"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/rooms").isEmpty(),
+                             kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/dm").isEmpty(),
+                             kTimeout);
+    QCOMPARE(decided.size(), 0);
+    QVERIFY2(m_record->calls.isEmpty(), qPrintable(m_record->calls.join(", ")));
 }
 
 void TestHomeShellDevserver::rootDrivesTheOverlayAndStopsTheFlash()

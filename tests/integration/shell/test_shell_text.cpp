@@ -1,10 +1,10 @@
-// The shell's small readers: the room of a location, the banner text, lenient ids, badges.
+// The shell's small readers: the room of a location or of the router, the banner text.
+// (Lenient ids are parseInt's, tested with the other field readers.)
 
 #include "test_main.h"
 
+#include "routing/router.h"
 #include "shell/shell_text.h"
-
-#include <QJsonValue>
 
 using namespace tamiro;
 
@@ -13,6 +13,11 @@ Q_DECLARE_METATYPE(OptionalId)
 
 class TestShellText : public QObject {
     Q_OBJECT
+
+    static RedirectInputs signedInWithTenant()
+    {
+        return {.loading = false, .signedIn = true, .hasTenants = true, .hasCurrentTenant = true};
+    }
 
 private slots:
     void extractRoomId_data()
@@ -36,6 +41,44 @@ private slots:
         QCOMPARE(shell::extractRoomId(location), expected);
     }
 
+    // The open room as the router sees it: the same room as the location's digits wherever a
+    // page shows a room; a location that reaches no room page opens none.
+    void openRoomId_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<OptionalId>("expected");
+        QTest::newRow("room") << "/rooms/12" << OptionalId(12);
+        QTest::newRow("side page") << "/rooms/12/tasks" << OptionalId(12);
+        QTest::newRow("query") << "/rooms/7?message_id=3" << OptionalId(7);
+        QTest::newRow("leading zeros") << "/rooms/007" << OptionalId(7);
+        QTest::newRow("new room form") << "/rooms/new" << OptionalId();
+        QTest::newRow("list") << "/rooms" << OptionalId();
+        QTest::newRow("digits only in the query") << "/search?next=/rooms/5" << OptionalId();
+        QTest::newRow("digits then letters: not found") << "/rooms/12abc" << OptionalId();
+        QTest::newRow("unknown side page: not found") << "/rooms/12/nothing" << OptionalId();
+        QTest::newRow("too many digits") << "/rooms/99999999999999999999999" << OptionalId();
+    }
+    void openRoomId()
+    {
+        QFETCH(QString, location);
+        QFETCH(OptionalId, expected);
+        Router router([] { return signedInWithTenant(); }, location);
+        QCOMPARE(shell::openRoomId(router), expected);
+        // Where a page shows a room, the location names the same one.
+        if (expected)
+            QCOMPARE(shell::extractRoomId(router.location()), expected);
+    }
+
+    // A page pushed over a room is what the user looks at.
+    void openRoomIdOfAPushedPage()
+    {
+        Router router([] { return signedInWithTenant(); }, QStringLiteral("/rooms/3"));
+        router.push(QStringLiteral("/search"));
+        QCOMPARE(shell::openRoomId(router), OptionalId());
+        router.pop();
+        QCOMPARE(shell::openRoomId(router), OptionalId(3));
+    }
+
     void trimForBanner_data()
     {
         QTest::addColumn<QString>("text");
@@ -56,36 +99,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(shell::trimForBanner(text), expected);
-    }
-
-    void asInt_data()
-    {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<OptionalId>("expected");
-        QTest::newRow("integer") << QJsonValue(42) << OptionalId(42);
-        QTest::newRow("decimal text") << QJsonValue("42") << OptionalId(42);
-        QTest::newRow("negative text") << QJsonValue("-3") << OptionalId(-3);
-        QTest::newRow("text that is no number") << QJsonValue("4x") << OptionalId();
-        QTest::newRow("empty text") << QJsonValue("") << OptionalId();
-        QTest::newRow("fraction truncated") << QJsonValue(7.9) << OptionalId(7);
-        QTest::newRow("negative fraction truncated") << QJsonValue(-7.9) << OptionalId(-7);
-        QTest::newRow("bool") << QJsonValue(true) << OptionalId();
-        QTest::newRow("null") << QJsonValue() << OptionalId();
-        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 1}}) << OptionalId();
-        QTest::newRow("huge") << QJsonValue(1e300) << OptionalId();
-    }
-    void asInt()
-    {
-        QFETCH(QJsonValue, value);
-        QFETCH(OptionalId, expected);
-        QCOMPARE(shell::asInt(value), expected);
-    }
-
-    void badgeText()
-    {
-        QCOMPARE(shell::unreadBadgeText(1), QStringLiteral("1"));
-        QCOMPARE(shell::unreadBadgeText(99), QStringLiteral("99"));
-        QCOMPARE(shell::unreadBadgeText(100), QStringLiteral("99+"));
     }
 };
 

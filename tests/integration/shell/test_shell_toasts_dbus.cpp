@@ -8,7 +8,7 @@
 
 #include "platform/notifications/linux/dbus_toast_presenter.h"
 #include "root_controller.h"
-#include "shell/home_shell_desktop_state.h"
+#include "shell/shell_session_state.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -56,7 +56,7 @@ private slots:
 
         ShellSetup setup;
         setup.options.notifier = &notifier;
-        auto c = signedInContainer(m_server, sato, "acme", std::move(setup));
+        auto c = signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
         int shown = 0;
         int flashStops = 0;
         RootController root(c.get());
@@ -64,7 +64,8 @@ private slots:
                        .recordActivity = [] {},
                        .showWindow = [&] { ++shown; },
                        .stopFlash = [&] { ++flashStops; }});
-        HomeShellDesktopState shell(c.get());
+        ShellSessionState shell(c.get());
+        shell.start();
         Router *router = root.router();
         router->go(QStringLiteral("/rooms/2"));
         QTRY_COMPARE_WITH_TIMEOUT(shell.subscribedRoomIds().size(), 8, kTimeout);

@@ -21,9 +21,9 @@
 
 using namespace tamiro;
 using namespace tamiro::test;
-using Mode = ScriptedSignInBrowser::Mode;
+using Mode = FakeSignInBrowser::Mode;
 
-Q_DECLARE_METATYPE(ScriptedSignInBrowser::Mode)
+Q_DECLARE_METATYPE(FakeSignInBrowser::Mode)
 
 namespace {
 
@@ -78,7 +78,7 @@ private:
 
     devserver::DevServer m_server;
     std::shared_ptr<QHash<QString, QString>> m_store;
-    std::shared_ptr<ScriptedSignInBrowser> m_browser;
+    std::shared_ptr<FakeSignInBrowser> m_browser;
 };
 
 void AccountScreensTest::initTestCase()
@@ -89,7 +89,7 @@ void AccountScreensTest::initTestCase()
 void AccountScreensTest::init()
 {
     m_store = std::make_shared<QHash<QString, QString>>();
-    m_browser = std::make_shared<ScriptedSignInBrowser>();
+    m_browser = std::make_shared<FakeSignInBrowser>();
     m_server.testMode().reset();
 }
 
@@ -123,7 +123,7 @@ void AccountScreensTest::loginSignsIn()
     QTRY_VERIFY_WITH_TIMEOUT(signedIn(*container), 15000);
     QTRY_VERIFY(!state->busy());
     QCOMPARE(state->errorText(), QString());
-    QCOMPARE(m_browser->calls, 1);
+    QCOMPARE(m_browser->calls(), 1);
     // The token of the sign-in is kept for the next start.
     QVERIFY(!m_store->value(TokenStorage::tokenKey).isEmpty());
 }
@@ -213,11 +213,11 @@ void AccountScreensTest::loginBusyCannotBePressedTwice()
     QVERIFY(isShown(findItem(root, "busySpinner")));
     click(view.get(), button);
     state->login(); // also from code: one attempt at a time
-    QTRY_COMPARE(m_browser->calls, 1);
+    QTRY_COMPARE(m_browser->calls(), 1);
     saveScreenshot(*view, QStringLiteral("login_busy"));
 
     // The user closes the window: no message, the button is back.
-    emit m_browser->gate.released();
+    m_browser->closeHeldWindow();
     QTRY_VERIFY(!state->busy());
     QCOMPARE(state->errorText(), QString());
     QVERIFY(button->isEnabled());

@@ -75,7 +75,7 @@ RootTest::Root RootTest::makeRoot(bool signedIn)
     }
     Root root;
     root.container = std::make_unique<ProviderContainer>(
-        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>()));
+        accountOverrides(m_server.origin(), m_store, std::make_shared<FakeSignInBrowser>()));
     // The screens' view-models are created by QML and find the container the way the
     // application's do.
     AppScope::setContainer(root.container.get());

@@ -1,4 +1,4 @@
-// The shared widgets and the window behaviour: avatar, caption strip, tray.
+// The shared widgets and the window behaviour: avatar, snackbar, caption strip, tray.
 
 #include "qml_test_support.h"
 #include "test_main.h"
@@ -8,6 +8,7 @@
 #include "widgets/avatar_style.h"
 
 #include <QMenu>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -23,6 +24,10 @@ private slots:
     void avatarStatusDot_data();
     void avatarStatusDot();
     void avatarShows();
+
+    void snackbarShowsANotice_data();
+    void snackbarShowsANotice();
+    void snackbarStaysInsideItsParent();
 
     void captionButtonsFollowMaximized();
     void captionCloseHoverIsRed();
@@ -98,6 +103,94 @@ void WidgetsTest::avatarShows()
     view->rootObject()->setProperty("online", false);
     QVERIFY(!dot->isVisible());
     QCOMPARE(view->rootObject()->property("shownLabel").toString(), QStringLiteral("佐"));
+}
+
+namespace {
+
+// A Snackbar at the bottom of a 600 x 400 item, the way a screen holds one.
+std::unique_ptr<QQuickView> snackbarView()
+{
+    tamiro::applyApplicationSettings();
+    auto view = std::make_unique<QQuickView>();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(600, 400);
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\n"
+                      "Item { anchors.fill: parent; Snackbar { objectName: \"snackbar\" } }",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/widgets/SnackbarTest.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    root->setParent(view.get());
+    root->setParentItem(view->contentItem());
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+bool show(QQuickItem *snackbar, const QString &text, int durationMs)
+{
+    return QMetaObject::invokeMethod(snackbar, "show", Q_ARG(QVariant, text),
+                                     Q_ARG(QVariant, durationMs));
+}
+
+} // namespace
+
+void WidgetsTest::snackbarShowsANotice_data()
+{
+    QTest::addColumn<int>("durationMs");
+    QTest::addColumn<int>("shownFor");
+    QTest::newRow("0 is the default") << 0 << 4000;
+    QTest::newRow("named") << 2000 << 2000;
+    QTest::newRow("negative is the default") << -5 << 4000;
+}
+
+void WidgetsTest::snackbarShowsANotice()
+{
+    QFETCH(int, durationMs);
+    QFETCH(int, shownFor);
+    auto view = snackbarView();
+    QVERIFY(view);
+    QQuickItem *bar = findItem(view->contentItem(), QStringLiteral("snackbar"));
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(show(bar, QStringLiteral("送信に失敗: <b>接続できません</b>"), durationMs));
+    QVERIFY(isShown(bar));
+    QCOMPARE(bar->property("duration").toInt(), shownFor);
+    // Error texts come from elsewhere: shown as they are, never as markup.
+    QQuickItem *label = findItem(bar, QStringLiteral("snackbarText"));
+    QCOMPARE(textOf(label), QStringLiteral("送信に失敗: <b>接続できません</b>"));
+    QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // A new notice replaces the shown one, and goes once its time is up.
+    QVERIFY(show(bar, QStringLiteral("並び順の保存に失敗しました"), 50));
+    QCOMPARE(textOf(label), QStringLiteral("並び順の保存に失敗しました"));
+    QTRY_VERIFY(!bar->isVisible());
+}
+
+void WidgetsTest::snackbarStaysInsideItsParent()
+{
+    auto view = snackbarView();
+    QVERIFY(view);
+    QQuickItem *bar = findItem(view->contentItem(), QStringLiteral("snackbar"));
+    QVERIFY(show(bar, QStringLiteral("保存失敗: ") + QString(300, QChar(0x3042)), 0));
+    // Bottom centre, 24 pixels up, at most 560 wide, the long text wrapped inside.
+    QTRY_COMPARE(bar->parentItem()->width(), 600.0);
+    const QRectF shown = bar->mapRectToScene(bar->boundingRect());
+    QCOMPARE(shown.center().x(), 300.0);
+    QCOMPARE(shown.bottom(), 376.0);
+    QCOMPARE(shown.width(), 560.0);
+    QQuickItem *label = findItem(bar, QStringLiteral("snackbarText"));
+    QVERIFY(label->property("lineCount").toInt() > 1);
+    QVERIFY(label->height() < bar->height());
+    saveScreenshot(*view, QStringLiteral("snackbar_long"));
+
+    // A narrow parent keeps 16 pixels clear on each side.
+    view->resize(300, 400);
+    QTRY_COMPARE(bar->width(), 268.0);
 }
 
 void WidgetsTest::captionButtonsFollowMaximized()

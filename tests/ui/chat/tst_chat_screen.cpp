@@ -137,8 +137,8 @@ void ChatScreenTest::busyConversation()
     QVERIFY(view);
     ChatScreenState *state = stateOf(*view);
     QQuickItem *root = view->rootObject();
-    QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
-    QVERIFY(state->wide());
+    QTRY_VERIFY_WITH_TIMEOUT(state->header()->roomDetailAvailable(), 10000);
+    QVERIFY(state->header()->wide());
     QCOMPARE(textOf(findItem(root, QStringLiteral("headerTitle"))), QStringLiteral("# 開発チーム"));
     QVERIFY(isShown(findItem(root, QStringLiteral("actionTasks"))));
     QVERIFY(isShown(findItem(root, QStringLiteral("actionMembers"))));
@@ -209,8 +209,8 @@ void ChatScreenTest::narrowHeaderHasBackAndMenu()
     QVERIFY(view);
     ChatScreenState *state = stateOf(*view);
     QQuickItem *root = view->rootObject();
-    QTRY_VERIFY(!state->wide());
-    QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+    QTRY_VERIFY(!state->header()->wide());
+    QTRY_VERIFY_WITH_TIMEOUT(state->header()->roomDetailAvailable(), 10000);
     QVERIFY(isShown(findItem(root, QStringLiteral("backButton"))));
     QVERIFY(isShown(findItem(root, QStringLiteral("menuButton"))));
     QVERIFY(findItem(root, QStringLiteral("menuButton"))->isEnabled());
@@ -328,7 +328,7 @@ void ChatScreenTest::screensOpenAndCloseRepeatedly()
         auto view = openRoom(devTeamRoom, {1280, 700});
         QVERIFY(view);
         ChatScreenState *state = stateOf(*view);
-        QTRY_VERIFY_WITH_TIMEOUT(state->roomDetailAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->header()->roomDetailAvailable(), 10000);
         // A send per screen: the path whose request once outlived a freed body text.
         const int before = state->timeline()->rowCount();
         state->send(QStringLiteral("部屋の切り替え %1").arg(round));

@@ -2,7 +2,7 @@
 // content drawn from the fixture page, the action bar on hover and on tap, the composer's
 // mention picker driven by keys (with an input-method composition), and the poll dialog.
 
-#include "chat_fixture.h"
+#include "chat_page_fixture.h"
 #include "qml_test_support.h"
 #include "test_main.h"
 

@@ -6,7 +6,7 @@
 #include "shell_fixture.h"
 #include "test_main.h"
 
-#include "shell/home_shell_desktop_state.h"
+#include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
 
@@ -70,14 +70,18 @@ private slots:
     void startDmPickerOpensTheRoom();
     void startDmFailureShowsTheSnackbar();
     void draggingAGroupByItsHandle();
+    void updateDotFollowsTheAnnouncement();
+    void pagesFollowTheRoute();
 
 private:
-    std::unique_ptr<ProviderContainer> container()
+    std::unique_ptr<ProviderContainer>
+    container(std::chrono::milliseconds refresh = std::chrono::milliseconds(30000))
     {
         ShellSetup setup;
+        setup.options.refreshInterval = refresh;
         setup.options.notifier = m_notifier.get();
         setup.options.userSearchDebounce = std::chrono::milliseconds(350);
-        return signedInContainer(m_server, sato, "acme", std::move(setup));
+        return signedInContainer(m_server, sato, "acme", shellOverrides(std::move(setup)));
     }
 
     std::unique_ptr<QQuickView> shellView(ProviderContainer &c)
@@ -173,7 +177,7 @@ void TstShellUi::sidebarShowsTheDemoTenant()
     QQuickItem *root = view->rootObject();
     QQuickItem *desktop = findItem(root, "homeShellDesktop");
     QVERIFY(desktop);
-    auto *shellState = desktop->property("viewModel").value<HomeShellDesktopState *>();
+    auto *shellState = desktop->property("viewModel").value<ShellSessionState *>();
     QVERIFY(shellState);
 
     QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "group-1") && findItem(root, "dm-8"), kTimeout);
@@ -271,7 +275,7 @@ void TstShellUi::failedSaveKeepsTheOrderAndSaysSo()
     QTRY_COMPARE_WITH_TIMEOUT(sidebar.otherGroups()->count(), 3, kTimeout);
     const QList<qint64> before = sidebar.otherGroups()->ids();
     m_server.testMode().failPath("/api/mobile/acme/rooms/reorder", 500);
-    QSignalSpy snackbar(&sidebar, &SidebarState::snackbar);
+    QSignalSpy snackbar(&sidebar, &SidebarState::notice);
     sidebar.moveGroup(false, 2, 0);
     const QList<qint64> expected{before[2], before[0], before[1]};
     QTRY_COMPARE_WITH_TIMEOUT(snackbar.size(), 1, kTimeout);
@@ -385,6 +389,74 @@ void TstShellUi::draggingAGroupByItsHandle()
     const QList<qint64> expected{before[1], before[2], before[0]};
     QTRY_COMPARE_WITH_TIMEOUT(sidebar->otherGroups()->ids(), expected, kTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kTimeout);
+}
+
+// The version link's red dot comes and goes with what the service announces, picked up by the
+// shell's periodic refresh.
+void TstShellUi::updateDotFollowsTheAnnouncement()
+{
+    auto c = container(std::chrono::milliseconds(150));
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "versionLink"), kTimeout);
+    QQuickItem *dot = findItem(findItem(root, "versionLink"), "updateDot");
+    QVERIFY(dot);
+    // The devserver announces the running version itself: nothing to offer.
+    QVERIFY(!isShown(dot));
+
+    const DeploymentSettings build = DeploymentSettings::fromBuild();
+    const QString running = build.appVersion + "+" + build.buildNumber;
+    const auto announce = [&](const QString &latest) {
+        m_server.testMode().setAppVersions(
+            QJsonObject{{"windows", QJsonObject{{"latest", latest}, {"minimum", "0.0.1"}}}});
+    };
+    announce("999.0.0");
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(dot), kTimeout);
+    announce(running);
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(dot), kTimeout);
+}
+
+void TstShellUi::pagesFollowTheRoute()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms/2");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *page = findItem(view->rootObject(), "shellPage");
+    QVERIFY(findItem(page, "pageLoader"));
+    const auto shown = [page] { return page->property("item").value<QQuickItem *>(); };
+    const auto welcomeText = [&] { return textOf(findItem(shown(), "message")); };
+
+    QQuickItem *chat = shown();
+    QVERIFY(chat);
+    QCOMPARE(chat->property("roomId").toInt(), 2);
+    QCOMPARE(chat->property("messageId").toInt(), 0);
+    QVERIFY(!findItem(page, "chatPlaceholder"));
+
+    // The same room with a message to jump to: the open screen moves, no new one is made.
+    router->go("/rooms/2?message_id=31");
+    QCOMPARE(shown(), chat);
+    QCOMPARE(chat->property("messageId").toInt(), 31);
+    router->go("/rooms/2");
+    QCOMPARE(shown(), chat);
+    QCOMPARE(chat->property("messageId").toInt(), 0);
+
+    router->go("/rooms/3?message_id=4");
+    QVERIFY(shown() != chat);
+    QCOMPARE(shown()->property("roomId").toInt(), 3);
+    QCOMPARE(shown()->property("messageId").toInt(), 4);
+
+    router->go("/dm");
+    QCOMPARE(welcomeText(), QStringLiteral("左のサイドバーから DM を選んでください"));
+    router->go("/rooms");
+    QCOMPARE(welcomeText(),
+             QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
+    router->go("/settings");
+    QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
+    QVERIFY(isShown(shown()));
+    QCOMPARE(textOf(shown()->childItems().value(0)), QStringLiteral("この画面は準備中です"));
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)

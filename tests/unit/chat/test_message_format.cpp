@@ -1,5 +1,4 @@
-// The conversation's text helpers: mention expansion and highlight, attachment kinds, sizes,
-// time stamps and the small status texts.
+// The conversation's text helpers: mention expansion and highlight and the small status texts.
 
 #include "test_main.h"
 
@@ -119,159 +118,6 @@ private slots:
                  expected);
     }
 
-    void kind_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("mime");
-        QTest::addColumn<QString>("kind");
-
-        QTest::newRow("image by type") << "photo.bin"
-                                       << "IMAGE/PNG"
-                                       << "image";
-        QTest::newRow("png name, octet-stream") << "photo.png"
-                                                << "application/octet-stream"
-                                                << "file";
-        QTest::newRow("upper-case PDF name") << "REPORT.PDF"
-                                             << "application/octet-stream"
-                                             << "pdf";
-        QTest::newRow("pdf by type") << "report"
-                                     << "application/pdf"
-                                     << "pdf";
-        QTest::newRow("video by type") << "clip"
-                                       << "video/mp4"
-                                       << "video";
-        QTest::newRow("video by name") << "clip.MKV"
-                                       << ""
-                                       << "video";
-        QTest::newRow("audio by type") << "a"
-                                       << "audio/mpeg"
-                                       << "audio";
-        QTest::newRow("audio by name") << "a.flac"
-                                       << ""
-                                       << "audio";
-        QTest::newRow("archive") << "src.tar.gz"
-                                 << "application/gzip"
-                                 << "archive";
-        QTest::newRow("spreadsheet") << "売上.xlsx"
-                                     << ""
-                                     << "spreadsheet";
-        QTest::newRow("text by name") << "notes.md"
-                                      << ""
-                                      << "text";
-        QTest::newRow("text by type") << "README"
-                                      << "text/plain; charset=utf-8"
-                                      << "text";
-        QTest::newRow("code") << "main.rs"
-                              << "text/x-rust"
-                              << "code";
-        QTest::newRow("html is code, not text") << "index.html"
-                                                << "text/html"
-                                                << "code";
-        QTest::newRow("video type wins over a pdf name") << "x.pdf"
-                                                         << "video/webm"
-                                                         << "video";
-        QTest::newRow("no extension, no type") << "Makefile"
-                                               << ""
-                                               << "file";
-        QTest::newRow("trailing dot") << "weird."
-                                      << ""
-                                      << "file";
-    }
-    void kind()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, mime);
-        QFETCH(QString, kind);
-        const std::optional<QString> type =
-            mime.isEmpty() ? std::nullopt : std::optional<QString>(mime);
-        QCOMPARE(attachmentKind(name, type), kind);
-    }
-
-    void kindStyles()
-    {
-        QCOMPARE(kindStyle(QStringLiteral("pdf")).background, QStringLiteral("#FEF2F2"));
-        QCOMPARE(kindStyle(QStringLiteral("pdf")).color, QStringLiteral("#DC2626"));
-        QCOMPARE(kindStyle(QStringLiteral("code")).color, QStringLiteral("#2563EB"));
-        QCOMPARE(kindStyle(QStringLiteral("file")).background, QStringLiteral("#E3E8EA"));
-        QCOMPARE(kindStyle(QStringLiteral("unknown")).color, QStringLiteral("#5C6E72"));
-    }
-
-    void formatSize_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("negative") << qint64(-5) << "";
-        QTest::newRow("zero") << qint64(0) << "";
-        QTest::newRow("one") << qint64(1) << "1 B";
-        QTest::newRow("512") << qint64(512) << "512 B";
-        QTest::newRow("1023") << qint64(1023) << "1023 B";
-        QTest::newRow("1024") << qint64(1024) << "1.0 KB";
-        QTest::newRow("1536") << qint64(1536) << "1.5 KB";
-        QTest::newRow("10240") << qint64(10240) << "10 KB";
-        QTest::newRow("10.5 KB rounds") << qint64(10752) << "11 KB";
-        QTest::newRow("MB") << qint64(5 * 1024 * 1024 + 300 * 1024) << "5.3 MB";
-        QTest::newRow("GB") << qint64(3) * 1024 * 1024 * 1024 << "3.0 GB";
-        QTest::newRow("stays in GB") << qint64(2048) * 1024 * 1024 * 1024 << "2048 GB";
-    }
-    void formatSize()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, expected);
-        QCOMPARE(chat_detail::formatSize(bytes), expected);
-    }
-
-    void formatStamp_data()
-    {
-        QTest::addColumn<QDateTime>("time");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("today") << QDateTime(QDate(2026, 12, 15), QTime(9, 5)) << "09:05";
-        QTest::newRow("today, just after midnight")
-            << QDateTime(QDate(2026, 12, 15), QTime(0, 0)) << "00:00";
-        QTest::newRow("yesterday")
-            << QDateTime(QDate(2026, 12, 14), QTime(23, 59)) << "12/14 23:59";
-        QTest::newRow("earlier this year")
-            << QDateTime(QDate(2026, 1, 3), QTime(7, 8)) << "1/3 07:08";
-        QTest::newRow("last year")
-            << QDateTime(QDate(2025, 12, 31), QTime(18, 30)) << "2025/12/31 18:30";
-        QTest::newRow("later today") << QDateTime(QDate(2026, 12, 15), QTime(23, 0)) << "23:00";
-    }
-    void formatStamp()
-    {
-        QFETCH(QDateTime, time);
-        QFETCH(QString, expected);
-        const QDateTime now(QDate(2026, 12, 15), QTime(12, 0));
-        QCOMPARE(chat_detail::formatStamp(time, now), expected);
-    }
-    void formatStampWithoutTime()
-    {
-        QCOMPARE(chat_detail::formatStamp(std::nullopt), QString());
-        QCOMPARE(chat_detail::formatStamp(std::optional<QDateTime>(QDateTime())), QString());
-    }
-
-    void truncate_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("isNone");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("blank") << QStringLiteral("  \n ") << true << QString();
-        QTest::newRow("short, trimmed") << QStringLiteral("  abc ") << false << "abc";
-        QTest::newRow("exactly the limit") << QStringLiteral("12345") << false << "12345";
-        QTest::newRow("cut") << QStringLiteral("123456") << false << "12345…";
-        QTest::newRow("emoji not cut in half")
-            << QStringLiteral("1234😀") << false << QStringLiteral("1234…");
-    }
-    void truncate()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, isNone);
-        QFETCH(QString, expected);
-        const auto result = chat_detail::truncate(text, 5);
-        QCOMPARE(!result.has_value(), isNone);
-        if (result)
-            QCOMPARE(*result, expected);
-        QVERIFY(!chat_detail::truncate(std::nullopt, 5));
-    }
-
     void readCounts()
     {
         // Receipts {user 1: 50, user 2: 40, me (7): 60}.
@@ -297,21 +143,6 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, expected);
         QCOMPARE(typingText(names), expected);
-    }
-
-    void manageGroup()
-    {
-        auto member = [](qint64 id, const char *role) {
-            return RoomMember::fromJson(
-                QJsonObject{{"id", id}, {"name", "x"}, {"role", QString::fromLatin1(role)}});
-        };
-        const QList<RoomMember> members{member(1, "owner"), member(2, "admin"),
-                                        member(3, "member")};
-        QVERIFY(canManageGroup(members, 1));
-        QVERIFY(canManageGroup(members, 2));
-        QVERIFY(!canManageGroup(members, 3));
-        QVERIFY(!canManageGroup(members, 4));
-        QVERIFY(!canManageGroup(members, std::nullopt));
     }
 
     void smallTexts()

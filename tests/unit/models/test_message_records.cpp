@@ -1,6 +1,7 @@
 #include "json_literal.h"
 #include "models/json_read_error.h"
 #include "models/message_page.h"
+#include "models/read_receipt.h"
 #include "test_main.h"
 
 #include <QFile>
@@ -428,6 +429,41 @@ private slots:
         }
         QCOMPARE(systemLines, 1);
         QCOMPARE(withQuotes, 6);
+    }
+
+    void readReceipts_data()
+    {
+        // An entry is kept only with both ids; -1 marks an entry that is skipped.
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<qint64>("lastRead");
+        QTest::newRow("integers") << QByteArray(
+                                         R"({"user_id":3,"last_read_message_id":40,"name":"x"})")
+                                  << 3LL << 40LL;
+        QTest::newRow("ids as text")
+            << QByteArray(R"({"user_id":"3","last_read_message_id":" 40 "})") << 3LL << 40LL;
+        QTest::newRow("never read")
+            << QByteArray(R"({"user_id":3,"last_read_message_id":null})") << -1LL << -1LL;
+        QTest::newRow("no user") << QByteArray(R"({"last_read_message_id":40})") << -1LL << -1LL;
+        QTest::newRow("user as word")
+            << QByteArray(R"({"user_id":"me","last_read_message_id":40})") << -1LL << -1LL;
+        QTest::newRow("marker as list")
+            << QByteArray(R"({"user_id":3,"last_read_message_id":[40]})") << -1LL << -1LL;
+    }
+
+    void readReceipts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, user);
+        QFETCH(qint64, lastRead);
+        const std::optional<ReadReceipt> receipt = ReadReceipt::fromJson(jsonObject(json));
+        if (user < 0) {
+            QVERIFY(!receipt);
+            return;
+        }
+        QVERIFY(receipt);
+        QCOMPARE(receipt->userId, user);
+        QCOMPARE(receipt->lastReadMessageId, lastRead);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "json_literal.h"
 #include "models/chat_task.h"
 #include "models/message_page.h"
+#include "models/message_search_results.h"
+#include "models/notification_settings.h"
 #include "models/room_detail.h"
+#include "models/webhook.h"
 #include "test_main.h"
 
 #include <QFile>
@@ -31,6 +34,19 @@ private slots:
         const ChatTask task = ChatTask::fromJson(jsonObject(R"({"id": 5, "status": "done"})"));
         m_engine.globalObject().setProperty("task",
                                             m_engine.toScriptValue(QVariant::fromValue(task)));
+        const MessageSearchResults search = MessageSearchResults::fromJson(jsonObject(R"({
+            "messages": [{"id": 8, "chat_room_id": 5, "body": "了解", "chat_room": {"name": null},
+                          "user": {"name": "鈴木", "avatar_url": null}}]})"));
+        m_engine.globalObject().setProperty("search",
+                                            m_engine.toScriptValue(QVariant::fromValue(search)));
+        const Webhook hook = Webhook::fromJson(
+            jsonObject(R"({"id": 4, "name": "CI", "created_at": "2026-12-14T00:30:00Z"})"));
+        m_engine.globalObject().setProperty("hook",
+                                            m_engine.toScriptValue(QVariant::fromValue(hook)));
+        const NotificationSettings settings =
+            NotificationSettings::fromJson(jsonObject(R"({"dm_push": true})"));
+        m_engine.globalObject().setProperty("settings",
+                                            m_engine.toScriptValue(QVariant::fromValue(settings)));
     }
 
     void expressions_data()
@@ -76,6 +92,21 @@ private slots:
                                    << "true";
         QTest::newRow("no assignee") << "task.assignee === null"
                                      << "true";
+        QTest::newRow("search hit") << "search.hits[0].userName + ' ' + search.hits[0].chatRoomId"
+                                    << "鈴木 5";
+        QTest::newRow("search hit without room name")
+            << "search.hits[0].roomName === null && search.hits[0].userAvatarUrl === null"
+            << "true";
+        QTest::newRow("search hit without time") << "search.hits[0].createdAt === null"
+                                                 << "true";
+        QTest::newRow("webhook never used") << "hook.lastUsedAt === null"
+                                            << "true";
+        QTest::newRow("webhook time") << "hook.createdAt.getTime()"
+                                      << "1797208200000";
+        QTest::newRow("settings switch") << "settings.dmPush + ' ' + settings.sound"
+                                         << "true false";
+        QTest::newRow("settings by key") << "settings.value('dm_push')"
+                                         << "true";
     }
     void expressions()
     {

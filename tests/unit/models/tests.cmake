@@ -1,7 +1,9 @@
 # Records and field readers. The zone is fixed so that the conversion to local time shows.
 foreach(_models_test IN ITEMS test_parse test_account_records test_room_records
                               test_message_records test_task_records
-                              test_date_time_reading test_tenant_user)
+                              test_date_time_reading test_search_records
+                              test_webhook_records test_notification_settings
+                              test_tenant_user)
   tamiro_add_test(${_models_test}
     SOURCES ${TAMIRO_TEST_DIR}/${_models_test}.cpp ${TAMIRO_TEST_DIR}/json_literal.h
     LIBS tamiro_core

@@ -8,3 +8,9 @@ tamiro_add_test(test_unread_cells
   SOURCES ${TAMIRO_TEST_DIR}/test_unread_cells.cpp
   LIBS tamiro_core
   LABELS unit)
+
+# Whether an update is offered, from the sign-in state and the running version.
+tamiro_add_test(test_version_cells
+  SOURCES ${TAMIRO_TEST_DIR}/test_version_cells.cpp
+  LIBS tamiro_core
+  LABELS unit)

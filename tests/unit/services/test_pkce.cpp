@@ -1,4 +1,4 @@
-#include "platform/sign_in_browser.h"
+#include "fake_sign_in_browser.h"
 #include "services/api_client.h"
 #include "services/api_error.h"
 #include "services/auth_service.h"
@@ -11,16 +11,6 @@
 using namespace tamiro;
 
 namespace {
-// Never asked: these tests build URLs only.
-class NoBrowser final : public SignInBrowser {
-public:
-    QCoro::Task<QUrl> authenticate(QUrl, QString) override
-    {
-        throw PlatformError(QStringLiteral("CANCELED"), QStringLiteral("User canceled"));
-        co_return QUrl();
-    }
-};
-
 class NoStore final : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
@@ -124,7 +114,8 @@ private slots:
         settings.appIdentifier = QStringLiteral("jp.tamiro.desktop");
         TokenStorage tokens(std::make_unique<NoStore>());
         ApiClient api(settings, tokens);
-        NoBrowser browser;
+        // Never asked: these tests build URLs only.
+        testing::FakeSignInBrowser browser(testing::FakeSignInBrowser::Mode::Cancel);
         AuthService auth(settings, api, tokens, browser);
 
         QCOMPARE(auth.authorizeUrl(QStringLiteral("st.~-_"), QStringLiteral("ch"))

@@ -6,9 +6,12 @@
 #include "test_main.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace tamiro;
 
@@ -238,6 +241,49 @@ private slots:
         QCOMPARE(reactions.at(0).toMap().value("emoji").toString(), QStringLiteral("👍"));
         QCOMPARE(reactions.at(0).toMap().value("count").toInt(), 2);
         QVERIFY(!model.replace(message(7, 2)));
+    }
+
+    // A changed message or own id signals only the roles whose values changed, and only for
+    // the rows they changed in.
+    void changesSignalOnlyTheirRoles()
+    {
+        TimelineModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setMessages({message(1, self), message(2, 2)});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto rolesAt = [&changed](int i) {
+            QList<int> roles = changed.at(i).at(2).value<QList<int>>();
+            std::sort(roles.begin(), roles.end());
+            return roles;
+        };
+
+        model.setSelfUserId(self);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), model.rowOf(1));
+        QCOMPARE(rolesAt(0), (QList<int>{TimelineModel::IsOwnRole, TimelineModel::CanDeleteRole}));
+
+        changed.clear();
+        const ChatMessage reacted = model.messageById(2)->copyWith(
+            {.reactionSummary = QList<ReactionSummary>{
+                 ReactionSummary::fromJson({{"emoji", "🎉"}, {"count", 1}})}});
+        QVERIFY(model.replace(reacted));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(rolesAt(0),
+                 (QList<int>{TimelineModel::MessageRole, TimelineModel::ReactionsRole}));
+
+        changed.clear();
+        QVERIFY(model.replace(reacted.copyWith(
+            {.body = QStringLiteral("**直した**"), .editedAt = QDateTime::currentDateTime()})));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(rolesAt(0), (QList<int>{TimelineModel::MessageRole, TimelineModel::BodyHtmlRole,
+                                         TimelineModel::EditedRole}));
+        QVERIFY(role(model, 2, TimelineModel::BodyHtmlRole).toString().contains("直した"));
+
+        // The same message again changes nothing.
+        changed.clear();
+        QVERIFY(model.replace(*model.messageById(2)));
+        QCOMPARE(changed.size(), 0);
     }
 
     void pollAndAttachmentRows()

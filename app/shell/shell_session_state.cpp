@@ -1,6 +1,5 @@
-#include "shell/home_shell_desktop_state.h"
+#include "shell/shell_session_state.h"
 
-#include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
 #include "providers/provider_container.h"
@@ -19,7 +18,6 @@
 #include "shell/shell_text.h"
 #include "shell/toast_decision.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -27,8 +25,6 @@
 namespace tamiro {
 
 namespace {
-
-const QString kBadgeTag = QStringLiteral("Badge/Desktop");
 
 // The list a listener or the toast decision works with: the data, or the previous data while
 // the list is fetched again; empty before the first answer and after a failure without data.
@@ -39,37 +35,17 @@ QList<Room> roomsOf(const AsyncValue<QList<Room>> &value)
 
 } // namespace
 
-HomeShellDesktopState::HomeShellDesktopState(QObject *parent)
-    : QObject(parent)
+ShellSessionState::ShellSessionState(ProviderContainer *container, QObject *parent)
+    : ScreenState(container, parent)
 {
 }
 
-HomeShellDesktopState::HomeShellDesktopState(ProviderContainer *container, QObject *parent)
-    : QObject(parent)
-    , m_container(container)
-{
-    start();
-}
-
-HomeShellDesktopState::~HomeShellDesktopState()
+ShellSessionState::~ShellSessionState()
 {
     dispose();
 }
 
-QObject *HomeShellDesktopState::containerObject() const
-{
-    return m_container;
-}
-
-void HomeShellDesktopState::setContainerObject(QObject *container)
-{
-    if (m_started || m_container == container)
-        return;
-    m_container = qobject_cast<ProviderContainer *>(container);
-    emit containerChanged();
-}
-
-void HomeShellDesktopState::setWindow(QQuickWindow *window)
+void ShellSessionState::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
@@ -77,38 +53,49 @@ void HomeShellDesktopState::setWindow(QQuickWindow *window)
     m_window = window;
     if (m_window && !m_firstFrameSeen) {
         m_frameConnection = connect(m_window, &QQuickWindow::frameSwapped, this,
-                                    &HomeShellDesktopState::onFirstFrame, Qt::QueuedConnection);
+                                    &ShellSessionState::onFirstFrame, Qt::QueuedConnection);
     }
     emit windowChanged();
 }
 
-bool HomeShellDesktopState::hasModuleFile(const QString &relativePath)
+void ShellSessionState::setBadgeLogTag(const QString &tag)
 {
-    return QFile::exists(QStringLiteral(":/qt/qml/Tamiro/") + relativePath);
+    if (isStarted() || tag == m_badgeLogTag)
+        return;
+    m_badgeLogTag = tag;
+    emit parametersChanged();
 }
 
-void HomeShellDesktopState::componentComplete()
+void ShellSessionState::setShowsToasts(bool shows)
 {
-    if (!m_container)
-        m_container = AppScope::container();
-    start();
+    if (isStarted() || shows == m_showsToasts)
+        return;
+    m_showsToasts = shows;
+    emit parametersChanged();
 }
 
-WindowsNotifier &HomeShellDesktopState::notifier() const
+QSet<qint64> ShellSessionState::subscribedRoomIds() const
 {
-    if (m_container) {
-        if (WindowsNotifier *own = m_container->read(homeShellOptionsProvider).notifier)
+    QSet<qint64> ids;
+    for (const auto &[id, lease] : m_roomLeases)
+        ids.insert(id);
+    return ids;
+}
+
+WindowsNotifier &ShellSessionState::notifier() const
+{
+    if (ProviderContainer *c = container()) {
+        if (WindowsNotifier *own = c->read(homeShellOptionsProvider).notifier)
             return *own;
     }
     return WindowsNotifier::instance();
 }
 
-void HomeShellDesktopState::start()
+void ShellSessionState::onStart()
 {
-    if (m_started || m_disposed || !m_container)
+    if (m_disposed)
         return;
-    m_started = true;
-    ProviderContainer &c = *m_container;
+    ProviderContainer &c = *container();
 
     // 1. The periodic refresh of the account and tenants.
     m_refreshTimer.setInterval(c.read(homeShellOptionsProvider).refreshInterval);
@@ -123,7 +110,7 @@ void HomeShellDesktopState::start()
     }
     if (m_realtime) {
         m_eventConnection = connect(m_realtime.get(), &RealtimeService::eventReceived, this,
-                                    &HomeShellDesktopState::onRealtimeEvent);
+                                    &ShellSessionState::onRealtimeEvent);
         // 3. Presence.
         m_realtime->subscribeOnline();
     }
@@ -150,13 +137,13 @@ void HomeShellDesktopState::start()
         totalUnreadProvider, [this](qint64 count) { updateBadge(count); }, true));
 }
 
-void HomeShellDesktopState::dispose()
+void ShellSessionState::dispose()
 {
     if (m_disposed)
         return;
     m_disposed = true;
     disconnect(m_frameConnection);
-    if (!m_started)
+    if (!isStarted())
         return;
     // 1. Timer, events and the three listeners.
     m_refreshTimer.stop();
@@ -164,94 +151,93 @@ void HomeShellDesktopState::dispose()
     m_roomsListener.reset();
     m_dmListener.reset();
     m_unreadListener.reset();
-    // 2., 3. The room channels and the own channel; "presence-online" stays.
-    if (m_realtime) {
-        for (qint64 id : std::as_const(m_subscribedRoomIds))
-            m_realtime->unsubscribeRoom(id);
-        if (m_ownUserId)
-            m_realtime->unsubscribeUser(*m_ownUserId);
-    }
-    m_subscribedRoomIds.clear();
+    // 2., 3. The room channels (each goes once no other holder is left) and the own channel;
+    // "presence-online" stays.
+    m_roomLeases.clear();
+    if (m_realtime && m_ownUserId)
+        m_realtime->unsubscribeUser(*m_ownUserId);
     m_realtime.reset();
 }
 
-void HomeShellDesktopState::syncSubscriptions(const QList<Room> &rooms)
+void ShellSessionState::syncSubscriptions(const QList<Room> &rooms)
 {
     if (m_disposed)
         return;
     for (const Room &room : rooms) {
-        if (m_subscribedRoomIds.contains(room.id()))
+        if (m_roomLeases.contains(room.id()))
             continue;
-        m_subscribedRoomIds.insert(room.id());
-        if (m_realtime)
-            m_realtime->subscribeRoom(room.id());
+        m_roomLeases.emplace(room.id(),
+                             m_realtime ? m_realtime->acquireRoom(room.id()) : RoomLease());
     }
 }
 
-void HomeShellDesktopState::onRealtimeEvent(const RealtimeEvent &event)
+void ShellSessionState::onRealtimeEvent(const RealtimeEvent &event)
 {
-    const bool messageEvent = event.isEvent(u"message.sent", u"MessageSent") ||
-                              event.isEvent(u"message.deleted", u"MessageDeleted");
-    const bool unreadEvent = event.isEvent(u"tenant.unread.changed", u"TenantUnreadChanged");
-    if (m_disposed || !m_container || (!messageEvent && !unreadEvent))
+    // Events from every channel count alike.
+    const ChatEventKind kind = event.kind();
+    const bool messageEvent =
+        kind == ChatEventKind::MessageSent || kind == ChatEventKind::MessageDeleted;
+    const bool unreadEvent = kind == ChatEventKind::TenantUnreadChanged;
+    ProviderContainer *c = container();
+    if (m_disposed || !c || (!messageEvent && !unreadEvent))
         return;
-    m_container->invalidate(roomsProvider);
-    m_container->invalidate(dmListProvider);
+    c->invalidate(roomsProvider);
+    c->invalidate(dmListProvider);
     if (unreadEvent)
         refreshTenants();
-    if (event.isEvent(u"message.sent", u"MessageSent"))
+    if (kind == ChatEventKind::MessageSent && m_showsToasts)
         maybeShowDesktopNotification(event);
 }
 
-QCoro::Task<> HomeShellDesktopState::refreshTenants()
+QCoro::Task<> ShellSessionState::refreshTenants()
 {
     QPointer self(this);
-    if (m_disposed || !m_container)
+    if (m_disposed || !container())
         co_return;
-    QPointer<ProviderContainer> container(m_container);
+    QPointer<ProviderContainer> scope(container());
     try {
-        const std::shared_ptr<AuthService> auth = container->read(authServiceProvider);
+        const std::shared_ptr<AuthService> auth = scope->read(authServiceProvider);
         const AuthResult result = co_await auth->fetchMe();
-        if (!self || self->m_disposed || !container)
+        if (!self || self->m_disposed || !scope)
             co_return;
-        authStateProvider.notifier(*container)
-            ->setLoggedIn(result.user, result.tenants, result.appVersions);
+        authStateProvider.notifier(*scope)->setLoggedIn(result.user, result.tenants,
+                                                        result.appVersions);
     } catch (...) {
         // The next tick tries again.
     }
 }
 
-void HomeShellDesktopState::updateBadge(qint64 count)
+void ShellSessionState::updateBadge(qint64 count)
 {
-    logLine(kBadgeTag, QStringLiteral("-> ") + QString::number(count));
+    logLine(m_badgeLogTag, QStringLiteral("-> ") + QString::number(count));
     DockBadge::setBadge(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
-    if (!m_container)
+    if (!container())
         return;
-    const HomeShellOptions options = m_container->read(homeShellOptionsProvider);
+    const HomeShellOptions options = container()->read(homeShellOptionsProvider);
     try {
         if (options.appBadgeSupported && options.appBadgeSupported() && options.setAppBadge)
             options.setAppBadge(count);
     } catch (const std::exception &error) {
-        logError(kBadgeTag, QStringLiteral("app badge failed"), error);
+        logError(m_badgeLogTag, QStringLiteral("app badge failed"), error);
     } catch (...) {
-        logLine(kBadgeTag, QStringLiteral("app badge failed: unknown error"));
+        logLine(m_badgeLogTag, QStringLiteral("app badge failed: unknown error"));
     }
 }
 
-void HomeShellDesktopState::onFirstFrame()
+void ShellSessionState::onFirstFrame()
 {
     disconnect(m_frameConnection);
     if (m_firstFrameSeen)
         return;
     m_firstFrameSeen = true;
-    if (m_disposed || !m_started || !m_container)
+    if (m_disposed || !isStarted() || !container())
         return;
-    m_container->invalidate(roomsProvider);
-    m_container->invalidate(dmListProvider);
+    container()->invalidate(roomsProvider);
+    container()->invalidate(dmListProvider);
     emit firstFrameReload();
 }
 
-QCoro::Task<> HomeShellDesktopState::maybeShowDesktopNotification(RealtimeEvent event)
+QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent event)
 {
     QPointer self(this);
     if (!event.data.value(QStringLiteral("message")).isObject()) {
@@ -267,16 +253,16 @@ QCoro::Task<> HomeShellDesktopState::maybeShowDesktopNotification(RealtimeEvent 
         focused = co_await DesktopNotifier::instance().isFocused();
     } catch (...) {
     }
-    if (!self || m_disposed || !m_container)
+    if (!self || m_disposed || !container())
         co_return;
 
     shell::ToastDecision::Inputs inputs;
     inputs.ownUserId = m_ownUserId;
     inputs.windowFocused = focused;
     try {
-        inputs.rooms = roomsOf(m_container->read(roomsProvider));
-        inputs.dms = roomsOf(m_container->read(dmListProvider));
-        inputs.openRoomId = shell::extractRoomId(m_container->read(routerProvider)->location());
+        inputs.rooms = roomsOf(container()->read(roomsProvider));
+        inputs.dms = roomsOf(container()->read(dmListProvider));
+        inputs.openRoomId = shell::openRoomId(*container()->read(routerProvider));
     } catch (...) {
         // Without the lists or the router the message still counts as from an unknown room.
     }

@@ -1,0 +1,28 @@
+#include "providers/version_providers.h"
+
+#include "models/app_versions.h"
+#include "providers/auth_providers.h"
+#include "providers/service_providers.h"
+#include "services/auth_snapshot.h"
+
+namespace tamiro {
+
+const Provider<std::optional<QString>> currentVersionProvider(
+    QStringLiteral("currentVersionProvider"), [](Ref ref) -> std::optional<QString> {
+        const DeploymentSettings settings = ref.watch(deploymentSettingsProvider);
+        if (settings.appVersion.isEmpty())
+            return std::nullopt;
+        return settings.appVersion + QStringLiteral("+") + settings.buildNumber;
+    });
+
+const Provider<bool> hasUpdateProvider(QStringLiteral("hasUpdateProvider"), [](Ref ref) {
+    const AsyncValue<AuthSnapshot> state = ref.watch(authStateProvider);
+    const std::optional<QString> current = ref.watch(currentVersionProvider);
+    // A sign-in state that is being replaced still counts with its previous snapshot.
+    if (!current || !state.hasValue() || !state.value()->appVersions)
+        return false;
+    const std::optional<AppVersionInfo> windows = state.value()->appVersions->windows();
+    return windows && AppVersions::compare(*current, windows->latest()) < 0;
+});
+
+} // namespace tamiro

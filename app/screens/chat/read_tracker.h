@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+
+namespace tamiro {
+
+class ProviderContainer;
+class TimelineModel;
+
+// What the conversation knows about reading: it marks the room read up to the newest loaded
+// message (and has the room and DM lists count their unread again), and polls who has read
+// how far. The receipts go to the timeline, which turns them into read counts. Failures are
+// silent: the next new message marks read again and the previous receipts remain.
+class ReadTracker : public QObject {
+    Q_OBJECT
+
+public:
+    ReadTracker(ProviderContainer *container, qint64 roomId, TimelineModel *timeline,
+                std::chrono::milliseconds pollInterval, QObject *parent = nullptr);
+
+    // Polls the receipts from now on, until destroyed.
+    void startPolling();
+    bool isPolling() const { return m_pollTimer.isActive(); }
+
+    // Marks read up to the largest loaded message id; nothing for an empty timeline.
+    QCoro::Task<> markRead();
+    // Replaces the timeline's receipts with the service's.
+    QCoro::Task<> loadReceipts();
+
+private:
+    QPointer<ProviderContainer> m_container;
+    qint64 m_roomId;
+    QPointer<TimelineModel> m_timeline;
+    QTimer m_pollTimer;
+};
+
+} // namespace tamiro

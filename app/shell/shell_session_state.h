@@ -1,0 +1,104 @@
+#pragma once
+
+#include "models/room.h"
+#include "screens/screen_state.h"
+#include "services/realtime/realtime_event.h"
+#include "services/realtime/room_lease.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tamiro {
+
+class RealtimeService;
+class Subscription;
+class WindowsNotifier;
+
+// The background work of a signed-in shell, whichever layout shows it: realtime subscriptions
+// for the user's channel, the presence channel and every room of the lists (one lease per
+// room); reloading the lists when an event says they changed; refreshing the account and
+// tenants every 30 s; the unread total for the badge; and, where the shell shows toasts, the
+// toast decision for new messages. Stops everything when disposed or destroyed.
+//
+// The shells differ only in their parameters, set before it starts: the badge's log tag, whether
+// new messages make toasts, and the window whose first frame reloads the lists (none: no reload).
+class ShellSessionState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    // The window whose first frame triggers the reload of the lists.
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    // The tag of the badge's log line ("[<tag>] -> N"); the desktop's by default.
+    Q_PROPERTY(QString badgeLogTag READ badgeLogTag WRITE setBadgeLogTag NOTIFY parametersChanged)
+    // Whether new messages from others are considered for a toast (the desktop shell's do).
+    Q_PROPERTY(bool showsToasts READ showsToasts WRITE setShowsToasts NOTIFY parametersChanged)
+
+public:
+    static inline const QString desktopBadgeTag = QStringLiteral("Badge/Desktop");
+    static inline const QString mobileBadgeTag = QStringLiteral("Badge/Mobile");
+
+    explicit ShellSessionState(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~ShellSessionState() override;
+
+    QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+    QString badgeLogTag() const { return m_badgeLogTag; }
+    void setBadgeLogTag(const QString &tag);
+    bool showsToasts() const { return m_showsToasts; }
+    void setShowsToasts(bool shows);
+
+
+    // The rooms whose channels this shell holds.
+    QSet<qint64> subscribedRoomIds() const;
+    std::optional<qint64> ownUserId() const { return m_ownUserId; }
+
+    // Stops the background work and releases the subscriptions (also done by the destructor).
+    void dispose();
+
+signals:
+    void windowChanged();
+    void parametersChanged();
+    // Reported after the toast decision ran for a new message (tests, diagnostics): whether a
+    // toast was requested.
+    void toastDecided(bool shown);
+    // The lists were invalidated after the first frame.
+    void firstFrameReload();
+
+protected:
+    void onStart() override;
+
+private:
+    void syncSubscriptions(const QList<Room> &rooms);
+    void onRealtimeEvent(const RealtimeEvent &event);
+    void updateBadge(qint64 count);
+    void onFirstFrame();
+    WindowsNotifier &notifier() const;
+    QCoro::Task<> refreshTenants();
+    QCoro::Task<> maybeShowDesktopNotification(RealtimeEvent event);
+
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_frameConnection;
+    QString m_badgeLogTag = desktopBadgeTag;
+    bool m_showsToasts = true;
+    bool m_disposed = false;
+    bool m_firstFrameSeen = false;
+
+    QTimer m_refreshTimer;
+    std::shared_ptr<RealtimeService> m_realtime;
+    QMetaObject::Connection m_eventConnection;
+    // Rooms that have been in the lists once keep their lease until the shell goes.
+    std::unordered_map<qint64, RoomLease> m_roomLeases;
+    std::unique_ptr<Subscription> m_roomsListener;
+    std::unique_ptr<Subscription> m_dmListener;
+    std::unique_ptr<Subscription> m_unreadListener;
+    std::optional<qint64> m_ownUserId;
+};
+
+} // namespace tamiro
