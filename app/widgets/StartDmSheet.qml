@@ -28,7 +28,7 @@ Popup {
     Connections {
         target: sheet.viewModel
         function onOpened(roomId) { sheet.close() }
-        function onFailed(text) { snackbar.show(text, 4000) }
+        function onNotice(text, durationMs) { snackbar.show(text, durationMs) }
     }
 
     background: Rectangle {
@@ -160,7 +160,7 @@ Popup {
                     cursorShape: Qt.PointingHandCursor
                 }
                 TapHandler {
-                    onTapped: sheet.viewModel.start(userRow.userId)
+                    onTapped: sheet.viewModel.startDm(userRow.userId)
                 }
             }
         }

@@ -253,7 +253,14 @@ private slots:
 
     void usersDmAndSearch()
     {
-        run(m_service->searchTenantUsers(acme, QStringLiteral("田")));
+        const QList<TenantUser> people =
+            run(m_service->searchTenantUsers(acme, QStringLiteral("田")));
+        const auto tanaka = std::find_if(people.begin(), people.end(), [](const TenantUser &u) {
+            return u.email() == QStringLiteral("ren.tanaka@example.jp");
+        });
+        QVERIFY(tanaka != people.end());
+        QCOMPARE(tanaka->name(), QStringLiteral("田中 蓮"));
+        QVERIFY(tanaka->id() > 0);
         QUrlQuery query = last("/api/mobile/acme/tenant-users/search").query;
         QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("田"));
         QVERIFY(!query.hasQueryItem("include_self"));

@@ -1,9 +1,12 @@
-// The start-DM picker's search against the devserver: the list follows what was typed last,
-// even when the service answers an earlier query after a later one.
+// The start-DM picker against the devserver: the list follows what was typed last, even when
+// the service answers an earlier query after a later one; picking a person opens the DM, and a
+// failed start is a notice.
 
 #include "shell_fixture.h"
 #include "test_main.h"
 
+#include "routing/router.h"
+#include "routing/router_provider.h"
 #include "services/api_client.h"
 #include "widgets/start_dm_sheet_state.h"
 #include "widgets/tenant_user_list_model.h"
@@ -49,6 +52,8 @@ private slots:
 
     void slowOlderAnswerNeverReplacesTheNewerList();
     void failedSearchKeepsTheList();
+    void pickingAPersonOpensTheDm();
+    void failedStartIsANotice();
 
 private:
     // Records the query of every search answer the client receives, in order of arrival.
@@ -112,6 +117,38 @@ void TestStartDmSheet::failedSearchKeepsTheList()
     QTest::qWait(100);
     QCOMPARE(idsShown(*state.users()), everyone);
     QCOMPARE(searched.size(), 1);
+}
+
+void TestStartDmSheet::pickingAPersonOpensTheDm()
+{
+    auto c = signedInContainer(m_server, sato, "acme");
+    StartDmSheetState state(c.get());
+    QSignalSpy opened(&state, &StartDmSheetState::opened);
+    QSignalSpy notice(&state, &StartDmSheetState::notice);
+    state.startDm(m_tanakaId);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kTimeout);
+    const qint64 roomId = opened.first().first().toLongLong();
+    QVERIFY(roomId > 0);
+    QTRY_COMPARE(c->read(routerProvider)->location(), QStringLiteral("/rooms/%1").arg(roomId));
+    QCOMPARE(notice.size(), 0);
+}
+
+void TestStartDmSheet::failedStartIsANotice()
+{
+    auto c = signedInContainer(m_server, sato, "acme");
+    StartDmSheetState state(c.get());
+    QSignalSpy opened(&state, &StartDmSheetState::opened);
+    QSignalSpy notice(&state, &StartDmSheetState::notice);
+    const QString before = c->read(routerProvider)->location();
+    m_server.testMode().failPath(QStringLiteral("/api/mobile/acme/dm/start"), 500);
+    state.startDm(m_tanakaId);
+    QTRY_COMPARE_WITH_TIMEOUT(notice.size(), 1, kTimeout);
+    const QString prefix = QStringLiteral("DM開始に失敗しました: ");
+    const QString text = notice.first().at(0).toString();
+    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size(), qPrintable(text));
+    QCOMPARE(notice.first().at(1).toInt(), 0); // the snackbar's usual time
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(c->read(routerProvider)->location(), before);
 }
 
 TAMIRO_TEST_MAIN_GUI(TestStartDmSheet)

@@ -68,6 +68,7 @@ private slots:
     void reorderingSavesTheNewOrder();
     void failedSaveKeepsTheOrderAndSaysSo();
     void startDmPickerOpensTheRoom();
+    void startDmFailureShowsTheSnackbar();
     void draggingAGroupByItsHandle();
     void updateDotFollowsTheAnnouncement();
     void pagesFollowTheRoute();
@@ -319,6 +320,32 @@ void TstShellUi::startDmPickerOpensTheRoom()
     QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/rooms/5"), kTimeout);
     QTRY_VERIFY(!findItem(overlay, "startDmQuery"));
     QTRY_VERIFY(findItem(root, "dm-5")->property("selected").toBool());
+}
+
+void TstShellUi::startDmFailureShowsTheSnackbar()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "dm-5"), kTimeout);
+    m_server.testMode().failPath("/api/mobile/acme/dm/start", 500);
+
+    click(view.get(), findItem(findItem(root, "dmHeader"), "addButton"));
+    QQuickItem *overlay = view->contentItem();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(overlay, "startDmUser-2"), kTimeout);
+    click(view.get(), findItem(overlay, "startDmUser-2"));
+
+    // The picker stays open with the failure on its snackbar.
+    QQuickItem *snackbar = findItem(overlay, "startDmSnackbar");
+    QVERIFY(snackbar);
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(snackbar), kTimeout);
+    const QString text = textOf(findItem(snackbar, "snackbarText"));
+    QVERIFY2(text.startsWith(QStringLiteral("DM開始に失敗しました: ")), qPrintable(text));
+    QVERIFY(findItem(overlay, "startDmQuery"));
+    QCOMPARE(router->location(), QStringLiteral("/rooms"));
 }
 
 void TstShellUi::draggingAGroupByItsHandle()
