@@ -639,7 +639,9 @@ private slots:
         state.reset();
         QCOMPARE(realtime->roomHolders(devTeam), 0);
         QVERIFY(!realtime->subscribedChannels().contains(roomChannel(devTeam)));
-        // No more receipt polls.
+        // No more receipt polls. One already sent may still reach the server (it runs on this
+        // event loop, and a busy machine can hold the request back); none starts after.
+        QTest::qWait(300);
         m_server->testMode().clearRequests();
         QTest::qWait(400);
         QVERIFY(requests("/rooms/2/receipts", "GET").isEmpty());
