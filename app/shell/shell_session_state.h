@@ -30,7 +30,7 @@ class WindowsNotifier;
 //
 // The shells differ only in their parameters, set before it starts: the badge's log tag, whether
 // new messages make toasts, and the window whose first frame reloads the lists (none: no reload).
-class ShellSessionState : public ScreenState {
+class ShellSessionState : public tamiro::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The window whose first frame triggers the reload of the lists.

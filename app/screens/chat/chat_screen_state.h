@@ -53,7 +53,7 @@ struct ChatScreenOptions {
 //
 // QML: `ChatScreenState { roomId: ...; messageId: ... }` starts once complete. Tests pass their
 // container to the constructor and call start().
-class ChatScreenState : public ScreenState {
+class ChatScreenState : public tamiro::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 roomId READ roomId WRITE setRoomId NOTIFY roomIdChanged)

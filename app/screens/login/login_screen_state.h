@@ -16,7 +16,7 @@ class ProviderContainer;
 
 // The sign-in screen: runs single sign-on and turns its failures into the message under the
 // button. On success it only updates the sign-in state; the router moves on by itself.
-class LoginScreenState : public ScreenState {
+class LoginScreenState : public tamiro::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)

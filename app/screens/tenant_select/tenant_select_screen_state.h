@@ -14,7 +14,7 @@ class ProviderContainer;
 class Subscription;
 
 // The tenant selection screen: the tenants of the current sign-in, choosing one, sign-out.
-class TenantSelectScreenState : public ScreenState {
+class TenantSelectScreenState : public tamiro::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TenantListModel *tenants READ tenants CONSTANT)
