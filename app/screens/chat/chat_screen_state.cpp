@@ -25,7 +25,7 @@
 namespace tamiro {
 
 namespace {
-const QString chatTag = QStringLiteral("[Chat]");
+const QString chatTag = QStringLiteral("Chat");
 } // namespace
 
 ChatScreenState::ChatScreenState(QObject *parent)

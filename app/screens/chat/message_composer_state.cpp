@@ -280,7 +280,7 @@ void MessageComposerState::send()
         try {
             co_await self->sendMessage();
         } catch (const std::exception &e) {
-            logError(QStringLiteral("[Chat]"), QStringLiteral("send failed"), e);
+            logError(QStringLiteral("Chat"), QStringLiteral("send failed"), e);
         }
     }(this);
 }

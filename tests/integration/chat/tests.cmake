@@ -1,7 +1,7 @@
 # The conversation's view-model against tamiro-devserver in process.
 foreach(_chat_test test_chat_screen_state test_chat_actions)
   tamiro_add_test(${_chat_test}
-    SOURCES ${TAMIRO_TEST_DIR}/${_chat_test}.cpp ${TAMIRO_TEST_DIR}/chat_fixture.h
+    SOURCES ${TAMIRO_TEST_DIR}/${_chat_test}.cpp
     LIBS app tamiro_devserver_lib Qt6::Widgets
     LABELS integration chat
     TIMEOUT 300)

@@ -28,7 +28,6 @@ using testing::MemorySecureStore;
 // The sign-in window, asking the identity provider directly.
 using testing::FakeSignInBrowser;
 // Its former name, still used by some screen tests.
-using ScriptedSignInBrowser = testing::FakeSignInBrowser;
 
 // Overrides for a container whose services talk to `origin`, with the store and the window
 // above.

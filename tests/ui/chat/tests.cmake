@@ -1,7 +1,7 @@
 # The conversation's views, loaded from the real QML module offscreen. Screenshots land in
 # <build>/screenshots/.
 tamiro_add_test(tst_ui_chat_views
-  SOURCES ${TAMIRO_TEST_DIR}/tst_chat_views.cpp ${TAMIRO_TEST_DIR}/chat_fixture.h
+  SOURCES ${TAMIRO_TEST_DIR}/tst_chat_views.cpp
   LIBS app
   LABELS ui
   TIMEOUT 300)

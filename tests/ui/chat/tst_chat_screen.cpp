@@ -100,7 +100,7 @@ void ChatScreenTest::initTestCase()
     QVERIFY(m_preferencesDir.isValid());
     m_preferencesPath = m_preferencesDir.filePath(QStringLiteral("preferences.ini"));
     std::vector<Override> overrides =
-        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>());
+        accountOverrides(m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>());
     overrides.push_back(preferencesStoreProvider.overrideWith([path = m_preferencesPath](Ref) {
         return std::shared_ptr<PreferencesStore>(std::make_shared<SettingsPreferencesStore>(path));
     }));

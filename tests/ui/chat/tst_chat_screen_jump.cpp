@@ -94,7 +94,7 @@ void ChatScreenJumpTest::initTestCase()
     m_store->insert(TokenStorage::tokenKey, m_server.issueToken("hina.sato@example.jp"));
     m_store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
     m_container = std::make_unique<ProviderContainer>(
-        accountOverrides(m_server.origin(), m_store, std::make_shared<ScriptedSignInBrowser>()));
+        accountOverrides(m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>()));
     // Screens made by QML reach the services through the application scope.
     AppScope::setContainer(m_container.get());
     m_container->read(authStateProvider);

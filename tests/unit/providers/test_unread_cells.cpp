@@ -6,6 +6,7 @@
 #include "services/auth_state_notifier.h"
 #include "services/token_storage.h"
 
+#include "memory_secure_store.h"
 #include "test_main.h"
 
 #include <QCoroSignal>
@@ -14,14 +15,6 @@
 using namespace tamiro;
 
 namespace {
-
-// A secure store with nothing in it: the restore finds no token and signs out at once.
-class EmptyStore final : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<> write(QString, QString) override { co_return; }
-    QCoro::Task<> removeAll() override { co_return; }
-};
 
 class Gate : public QObject {
     Q_OBJECT
@@ -76,8 +69,10 @@ private slots:
         m_gate = std::make_unique<Gate>();
         g_gate = m_gate.get();
         m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            tokenStorageProvider.overrideWith(
-                [](Ref) { return std::make_shared<TokenStorage>(std::make_unique<EmptyStore>()); }),
+            tokenStorageProvider.overrideWith([](Ref) {
+                return std::make_shared<TokenStorage>(
+                    std::make_unique<testing::MemorySecureStore>());
+            }),
             roomsProvider.overrideWith(gatedRooms),
             dmListProvider.overrideWith(fixedDmList),
         });

@@ -8,6 +8,7 @@
 #include "services/auth_state_notifier.h"
 #include "services/token_storage.h"
 
+#include "memory_secure_store.h"
 #include "test_main.h"
 
 #include <optional>
@@ -15,14 +16,6 @@
 using namespace tamiro;
 
 namespace {
-
-// A secure store with nothing in it: the restore finds no token and signs out at once.
-class EmptyStore final : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<> write(QString, QString) override { co_return; }
-    QCoro::Task<> removeAll() override { co_return; }
-};
 
 const AppUser kUser = AppUser::fromJson(QJsonObject{{"id", 1}, {"name", "me"}});
 
@@ -111,8 +104,10 @@ private:
     static std::unique_ptr<ProviderContainer> container(const OptionalText &current)
     {
         auto c = std::make_unique<ProviderContainer>(std::vector<Override>{
-            tokenStorageProvider.overrideWith(
-                [](Ref) { return std::make_shared<TokenStorage>(std::make_unique<EmptyStore>()); }),
+            tokenStorageProvider.overrideWith([](Ref) {
+                return std::make_shared<TokenStorage>(
+                    std::make_unique<testing::MemorySecureStore>());
+            }),
             currentVersionProvider.overrideWithValue(current),
         });
         [&] { QTRY_VERIFY(c->read(authStateProvider).hasData()); }();
