@@ -9,8 +9,8 @@ import "../../widgets"
 Rectangle {
     id: root
 
-    property int roomId: 0
-    property int messageId: 0
+    property double roomId: 0 // ids are 64-bit: a QML int would cut them at 2^31
+    property double messageId: 0
     // The application's router, when the shell hands it over; otherwise the one of the
     // application scope is used.
     property var router: null
