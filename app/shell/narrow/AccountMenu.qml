@@ -18,6 +18,7 @@ Menu {
         id: header
         objectName: "accountMenuUser"
         enabled: false
+        leftPadding: 12
         contentItem: Column {
             spacing: 2
             Text {

@@ -30,6 +30,11 @@ Rectangle {
         ToolTip.text: tooltip
         ToolTip.delay: 400
         Accessible.name: tooltip
+        background: Rectangle {
+            radius: width / 2
+            color: button.down ? Qt.rgba(1, 1, 1, 0.18)
+                 : button.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        }
     }
 
     RowLayout {
