@@ -36,6 +36,9 @@ void RoomListScreenState::onStart()
             logError(QStringLiteral("Realtime"), QStringLiteral("DM list without presence"), error);
         }
     }
+    m_clockTimer.setInterval(60 * 1000);
+    connect(&m_clockTimer, &QTimer::timeout, m_rooms, &SidebarRoomListModel::refreshRelativeTimes);
+    m_clockTimer.start();
     try {
         m_router = c.read(routerProvider);
     } catch (const std::exception &error) {

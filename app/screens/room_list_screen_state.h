@@ -4,6 +4,7 @@
 #include "screens/screen_state.h"
 #include "shell/sidebar_room_list_model.h"
 
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -69,6 +70,8 @@ private:
     QString m_errorText;
     bool m_refreshing = false;
     bool m_firstFrameSeen = false;
+    // Ages the rows' relative times while the list is shown.
+    QTimer m_clockTimer;
 };
 
 } // namespace tamiro

@@ -47,6 +47,11 @@ QString dmSubtitle(const Room &room)
 void SidebarRoomListModel::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
+    refreshRelativeTimes();
+}
+
+void SidebarRoomListModel::refreshRelativeTimes()
+{
     if (!m_rooms.isEmpty())
         emit dataChanged(index(0), index(int(m_rooms.size()) - 1), {RelativeTimeRole});
 }

@@ -68,6 +68,8 @@ public:
 
     // The clock the relative times are read against (tests); the current time by default.
     void setClock(std::function<QDateTime()> clock);
+    // Redraws the relative times (they age while the list is shown).
+    void refreshRelativeTimes();
 
 signals:
     void countChanged();
