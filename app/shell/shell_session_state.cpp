@@ -18,7 +18,6 @@
 #include "shell/shell_text.h"
 #include "shell/toast_decision.h"
 
-
 #include <algorithm>
 #include <limits>
 

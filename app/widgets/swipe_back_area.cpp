@@ -63,8 +63,8 @@ bool SwipeBackArea::eventFilter(QObject *watched, QEvent *event)
             event->type() != QEvent::MouseButtonRelease)
             return false;
         const Phase phase = event->type() == QEvent::MouseButtonPress ? Phase::Press
-                            : event->type() == QEvent::MouseMove     ? Phase::Move
-                                                                     : Phase::Release;
+                            : event->type() == QEvent::MouseMove      ? Phase::Move
+                                                                      : Phase::Release;
         return handle(phase, mouse->scenePosition(), mouse->timestamp());
     }
     case QEvent::TouchBegin:
@@ -73,7 +73,7 @@ bool SwipeBackArea::eventFilter(QObject *watched, QEvent *event)
         auto *touch = static_cast<QTouchEvent *>(event);
         if (touch->points().isEmpty())
             return false;
-        const Phase phase = event->type() == QEvent::TouchBegin   ? Phase::Press
+        const Phase phase = event->type() == QEvent::TouchBegin    ? Phase::Press
                             : event->type() == QEvent::TouchUpdate ? Phase::Move
                                                                    : Phase::Release;
         return handle(phase, touch->points().first().scenePosition(), touch->timestamp());

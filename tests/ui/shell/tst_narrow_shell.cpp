@@ -4,8 +4,8 @@
 // lists and their row rules, the swipe back, and screenshots at 420 x 800.
 
 #include "qml_test_support.h"
-#include "shell_fixture.h"
 #include "realtime/pusher_server.h"
+#include "shell_fixture.h"
 #include "test_main.h"
 
 #include "providers/app_scope.h"
@@ -220,9 +220,8 @@ void TstNarrowShell::resizeAcrossTheThresholdKeepsRoomDraftAndChannels()
     for (const QSize size : {narrowSize, wideSize, narrowSize, wideSize}) {
         QPointer<ShellSessionState> before = sessionOf(*view);
         view->resize(size);
-        QTRY_COMPARE(shellName(*view),
-                     size == wideSize ? QStringLiteral("homeShellDesktop")
-                                      : QStringLiteral("homeShell"));
+        QTRY_COMPARE(shellName(*view), size == wideSize ? QStringLiteral("homeShellDesktop")
+                                                        : QStringLiteral("homeShell"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!before); // the old shell and its session are gone
         QCOMPARE(router().location(), QStringLiteral("/rooms/2"));
@@ -258,55 +257,70 @@ void TstNarrowShell::rowRules_data()
     const QJsonObject other{{"id", 5}, {"name", "伊藤 さくら"}};
     // The clock stands at 2026-03-15 12:00 local time.
     QTest::newRow("muted with unread: highlight, no badge, bell off")
-        << QJsonObject{{"id", 1}, {"type", "group"}, {"name", "雑談"}, {"unread_count", 12},
+        << QJsonObject{{"id", 1},
+                       {"type", "group"},
+                       {"name", "雑談"},
+                       {"unread_count", 12},
                        {"notify_level", "none"}}
-        << true << false << "12" << true << false << "" << "";
-    QTest::newRow("99 unread")
-        << QJsonObject{{"id", 2}, {"type", "group"}, {"name", "a"}, {"unread_count", 99}}
-        << true << true << "99" << false << false << "" << "";
-    QTest::newRow("100 unread")
-        << QJsonObject{{"id", 3}, {"type", "group"}, {"name", "a"}, {"unread_count", 100}}
-        << true << true << "99+" << false << false << "" << "";
-    QTest::newRow("read: plain")
-        << QJsonObject{{"id", 4}, {"type", "group"}, {"name", "a"}, {"unread_count", 0}}
-        << false << false << "" << false << false << "" << "";
+        << true << false << "12" << true << false << ""
+        << "";
+    QTest::newRow("99 unread") << QJsonObject{{"id", 2},
+                                              {"type", "group"},
+                                              {"name", "a"},
+                                              {"unread_count", 99}}
+                               << true << true << "99" << false << false << ""
+                               << "";
+    QTest::newRow("100 unread") << QJsonObject{{"id", 3},
+                                               {"type", "group"},
+                                               {"name", "a"},
+                                               {"unread_count", 100}}
+                                << true << true << "99+" << false << false << ""
+                                << "";
+    QTest::newRow("read: plain") << QJsonObject{{"id", 4},
+                                                {"type", "group"},
+                                                {"name", "a"},
+                                                {"unread_count", 0}}
+                                 << false << false << "" << false << false << ""
+                                 << "";
     QTest::newRow("favourite: star, 59 min ago")
         << QJsonObject{{"id", 5},
                        {"type", "group"},
                        {"name", "開発チーム"},
                        {"favorited_at", "2026-01-01T00:00:00Z"},
-                       {"last_message_at", QDateTime(QDate(2026, 3, 15), QTime(11, 1))
-                                               .toUTC()
-                                               .toString(Qt::ISODate)}}
-        << false << false << "" << false << true << "" << "59分";
+                       {"last_message_at",
+                        QDateTime(QDate(2026, 3, 15), QTime(11, 1)).toUTC().toString(Qt::ISODate)}}
+        << false << false << "" << false << true << ""
+        << "59分";
     QTest::newRow("group DM of two partners, no message")
         << QJsonObject{{"id", 7},
                        {"type", "group_dm"},
                        {"partner", partner},
                        {"partners", QJsonArray{partner, other}}}
-        << false << false << "" << false << false << "3人のグループDM" << "";
+        << false << false << "" << false << false << "3人のグループDM"
+        << "";
     QTest::newRow("DM without messages")
-        << QJsonObject{{"id", 8}, {"type", "direct"}, {"partner", partner}}
-        << false << false << "" << false << false << "DM" << "";
-    QTest::newRow("DM with a blank excerpt")
-        << QJsonObject{{"id", 9},
-                       {"type", "direct"},
-                       {"partner", partner},
-                       {"last_message_excerpt", "  \n "}}
-        << false << false << "" << false << false << "DM" << "";
+        << QJsonObject{{"id", 8}, {"type", "direct"}, {"partner", partner}} << false << false << ""
+        << false << false << "DM"
+        << "";
+    QTest::newRow("DM with a blank excerpt") << QJsonObject{{"id", 9},
+                                                            {"type", "direct"},
+                                                            {"partner", partner},
+                                                            {"last_message_excerpt", "  \n "}}
+                                             << false << false << "" << false << false << "DM"
+                                             << "";
     QTest::newRow("DM with a message 8 days ago")
         << QJsonObject{{"id", 10},
                        {"type", "direct"},
                        {"partner", partner},
                        {"unread_count", 1},
                        {"last_message_excerpt", "了解です"},
-                       {"last_message_at", QDateTime(QDate(2026, 3, 7), QTime(9, 0))
-                                               .toUTC()
-                                               .toString(Qt::ISODate)}}
-        << true << true << "1" << false << false << "了解です" << "3/7";
-    QTest::newRow("room without partner or message")
-        << QJsonObject{{"id", 11}, {"type", "direct"}} << false << false << "" << false << false
-        << "" << "";
+                       {"last_message_at",
+                        QDateTime(QDate(2026, 3, 7), QTime(9, 0)).toUTC().toString(Qt::ISODate)}}
+        << true << true << "1" << false << false << "了解です"
+        << "3/7";
+    QTest::newRow("room without partner or message") << QJsonObject{{"id", 11}, {"type", "direct"}}
+                                                     << false << false << "" << false << false << ""
+                                                     << "";
 }
 
 void TstNarrowShell::rowRules()
@@ -422,8 +436,7 @@ void TstNarrowShell::roomsErrorOffersAReload()
     QQuickView *view = show(QStringLiteral("/rooms"));
     QVERIFY(view);
     QQuickItem *error = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((error = findItem(view->rootObject(), "roomsError")) &&
-                                 isShown(error),
+    QTRY_VERIFY_WITH_TIMEOUT((error = findItem(view->rootObject(), "roomsError")) && isShown(error),
                              kTimeout);
     m_server.testMode().clearPath("/api/mobile/acme/rooms");
     click(view, findItem(error, "roomsReload"));
@@ -528,8 +541,8 @@ void TstNarrowShell::swipeBack()
     QVERIFY(chat);
     auto *chatState = chat->property("viewModel").value<ChatScreenState *>();
     // A DM goes back to "/dm" once its detail says it is one.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        chatState->header()->property("roomDetailAvailable").toBool(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(chatState->header()->property("roomDetailAvailable").toBool(),
+                             kTimeout);
     QVERIFY(isShown(findItem(chat, "swipeBack")));
 
     if (stepPx > 0) {
