@@ -275,6 +275,13 @@ Rectangle {
         z: 10
     }
 
+    // Below 800 pixels a swipe from the left edge goes back: DMs to "/dm", others to "/rooms".
+    SwipeBackOverlay {
+        objectName: "swipeBack"
+        enabled: !root.viewModel.header.wide
+        onBack: root.navigate(root.viewModel.header.backTarget)
+    }
+
     PollDialog {
         id: pollDialog
         objectName: "pollDialog"
