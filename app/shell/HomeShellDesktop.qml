@@ -37,6 +37,7 @@ Rectangle {
         anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
         anchors.topMargin: 28
         router: shell.router
+        onNotice: (text, durationMs) => snackbar.show(text, durationMs)
     }
 
     WindowController {

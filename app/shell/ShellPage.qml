@@ -12,6 +12,9 @@ Item {
     property var router
     readonly property alias item: host.item
 
+    // A page's notice that outlives the page (the shell shows it).
+    signal notice(string text, int durationMs)
+
     Component {
         id: welcome
         DesktopWelcomeScreen {}
@@ -43,6 +46,12 @@ Item {
         }
     }
 
+    Connections {
+        target: host.item
+        ignoreUnknownSignals: true
+        function onNotice(text, durationMs) { page.notice(text, durationMs) }
+    }
+
     RoutePageHost {
         id: host
         loaderName: "pageLoader"
@@ -54,6 +63,11 @@ Item {
                 properties: { "router": page.router },
                 params: { "roomId": 0, "messageId": 0 },
                 fallback: chatPlaceholder
+            },
+            "roomCreate": {
+                source: "qrc:/qt/qml/Tamiro/screens/rooms/RoomCreateScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
             },
             "dm": { component: dmWelcome },
             "rooms": { component: welcome }

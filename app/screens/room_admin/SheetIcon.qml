@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls.impl
+
+// An icon of the administration sheets, tinted.
+IconImage {
+    property string name
+    property int size: 18
+    property color tint: "#3A4649"
+
+    source: "qrc:/qt/qml/Tamiro/assets/icons/" + name + ".svg"
+    sourceSize: Qt.size(size, size)
+    color: tint
+}
