@@ -106,7 +106,8 @@ QCoro::Task<> AddMemberSheetState::runAdd(qint64 userId, QString name)
     QPointer<AddMemberSheetState> self(this);
     const qint64 roomId = m_roomId;
     const QString shownName = name.isEmpty() ? QStringLiteral("ユーザー") : name;
-    co_await runAction(
+    // Made before the co_await: GCC 12 destroys temporaries inside one twice.
+    QCoro::Task<bool> add = runAction(
         QStringLiteral("追加に失敗: "),
         [roomId, userId](MobileApiService &api, QString tenant) {
             return api.addMember(std::move(tenant), roomId, userId);
@@ -120,6 +121,7 @@ QCoro::Task<> AddMemberSheetState::runAdd(qint64 userId, QString name)
             showNotice(shownName + QStringLiteral(" を追加しました"), 2000);
             emit added(userId);
         });
+    co_await std::move(add);
     if (!self)
         co_return;
     m_adding.remove(userId);

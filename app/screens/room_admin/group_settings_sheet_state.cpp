@@ -114,71 +114,68 @@ void GroupSettingsSheetState::invalidateAfterChange()
 
 void GroupSettingsSheetState::setNotifyLevel(const QString &level)
 {
-    if (isStarted() && !m_notifyBusy)
-        runNotifyLevel(level);
-}
-
-QCoro::Task<> GroupSettingsSheetState::runNotifyLevel(QString level)
-{
-    QPointer<GroupSettingsSheetState> self(this);
+    if (!isStarted() || m_notifyBusy)
+        return;
     const QString previous = m_notifyLevel;
     const qint64 roomId = m_roomId;
-    co_await runOptimistic(
-        QStringLiteral("通知レベル変更失敗: "),
-        [this, level] {
-            m_notifyLevel = level;
-            m_notifyBusy = true;
-            emit changed();
-        },
-        [this, previous] {
-            m_notifyLevel = previous;
-            emit changed();
-        },
-        [roomId, level](MobileApiService &api, QString tenant) {
-            return api.updateRoomNotifyLevel(std::move(tenant), roomId, level);
-        },
-        [this](QString stored) {
-            m_notifyLevel = stored;
-            invalidateAfterChange();
-        });
-    if (!self || !m_notifyBusy)
-        co_return;
-    m_notifyBusy = false;
-    emit changed();
+    // The runner's task is made outside any coroutine: its arguments are converted to
+    // std::function, and GCC 12 mishandles such temporaries inside a co_await expression.
+    clearWhenDone(runOptimistic(
+                      QStringLiteral("通知レベル変更失敗: "),
+                      [this, level] {
+                          m_notifyLevel = level;
+                          m_notifyBusy = true;
+                          emit changed();
+                      },
+                      [this, previous] {
+                          m_notifyLevel = previous;
+                          emit changed();
+                      },
+                      [roomId, level](MobileApiService &api, QString tenant) {
+                          return api.updateRoomNotifyLevel(std::move(tenant), roomId, level);
+                      },
+                      [this](QString stored) {
+                          m_notifyLevel = stored;
+                          invalidateAfterChange();
+                      }),
+                  &GroupSettingsSheetState::m_notifyBusy);
 }
 
 void GroupSettingsSheetState::toggleFavorite()
 {
-    if (isStarted() && !m_favoriteBusy)
-        runFavorite();
-}
-
-QCoro::Task<> GroupSettingsSheetState::runFavorite()
-{
-    QPointer<GroupSettingsSheetState> self(this);
+    if (!isStarted() || m_favoriteBusy)
+        return;
     const bool previous = m_favorited;
     const qint64 roomId = m_roomId;
-    co_await runOptimistic(
-        QStringLiteral("お気に入り変更失敗: "),
-        [this, previous] {
-            m_favorited = !previous;
-            m_favoriteBusy = true;
-            emit changed();
-        },
-        [this, previous] {
-            m_favorited = previous;
-            emit changed();
-        },
-        [roomId](MobileApiService &api, QString tenant) {
-            return api.toggleRoomFavorite(std::move(tenant), roomId);
-        },
-        [this](std::optional<QDateTime> favoritedAt) {
-            m_favorited = favoritedAt.has_value();
-            invalidateAfterChange();
-        });
-    if (!self || !m_favoriteBusy)
+    clearWhenDone(runOptimistic(
+                      QStringLiteral("お気に入り変更失敗: "),
+                      [this, previous] {
+                          m_favorited = !previous;
+                          m_favoriteBusy = true;
+                          emit changed();
+                      },
+                      [this, previous] {
+                          m_favorited = previous;
+                          emit changed();
+                      },
+                      [roomId](MobileApiService &api, QString tenant) {
+                          return api.toggleRoomFavorite(std::move(tenant), roomId);
+                      },
+                      [this](std::optional<QDateTime> favoritedAt) {
+                          m_favorited = favoritedAt.has_value();
+                          invalidateAfterChange();
+                      }),
+                  &GroupSettingsSheetState::m_favoriteBusy);
+}
+
+QCoro::Task<> GroupSettingsSheetState::clearWhenDone(QCoro::Task<bool> task,
+                                                     bool GroupSettingsSheetState::*busy)
+{
+    QPointer<GroupSettingsSheetState> self(this);
+    co_await std::move(task);
+    if (!self || !(this->*busy))
         co_return;
-    m_favoriteBusy = false;
+    this->*busy = false;
     emit changed();
 }
 
@@ -201,7 +198,8 @@ QCoro::Task<> GroupSettingsSheetState::runSave(QString name, QString description
 {
     QPointer<GroupSettingsSheetState> self(this);
     const qint64 roomId = m_roomId;
-    co_await runAction(
+    // Made before the co_await: GCC 12 destroys temporaries inside one twice.
+    QCoro::Task<bool> save = runAction(
         QStringLiteral("保存失敗: "),
         [roomId, name, description](MobileApiService &api, QString tenant) {
             return api.updateRoom(std::move(tenant), roomId, name, description);
@@ -210,6 +208,7 @@ QCoro::Task<> GroupSettingsSheetState::runSave(QString name, QString description
             invalidateAfterChange();
             emit closeRequested(QStringLiteral("グループ設定を 保存しました"), false);
         });
+    co_await std::move(save);
     if (!self)
         co_return;
     m_saving = false;

@@ -82,8 +82,8 @@ protected:
 private:
     void applyDetail(const RoomDetail &detail);
     void invalidateAfterChange();
-    QCoro::Task<> runNotifyLevel(QString level);
-    QCoro::Task<> runFavorite();
+    // Clears the busy flag once the action has finished (if the sheet is still there).
+    QCoro::Task<> clearWhenDone(QCoro::Task<bool> task, bool GroupSettingsSheetState::*busy);
     QCoro::Task<> runSave(QString name, QString description);
     QCoro::Task<> runDelete(QString tenant);
 

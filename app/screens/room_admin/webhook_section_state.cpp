@@ -83,12 +83,14 @@ QCoro::Task<> WebhookSectionState::runCreate(QString name)
 {
     QPointer<WebhookSectionState> self(this);
     const qint64 roomId = m_roomId;
-    co_await runAction(
+    // Made before the co_await: GCC 12 destroys temporaries inside one twice.
+    QCoro::Task<bool> create = runAction(
         QStringLiteral("作成失敗: "),
         [roomId, name](MobileApiService &api, QString tenant) {
             return api.createWebhook(std::move(tenant), roomId, name);
         },
         [this](Webhook webhook) { emit created(describeWebhook(webhook)); });
+    co_await std::move(create);
     if (!self)
         co_return;
     m_creating = false;

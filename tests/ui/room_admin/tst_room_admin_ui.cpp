@@ -18,6 +18,7 @@
 #include "screens/room_admin/group_settings_sheet_state.h"
 #include "screens/room_admin/webhook_section_state.h"
 #include "screens/rooms/room_create_screen_state.h"
+#include "services/mobile_api_service.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
