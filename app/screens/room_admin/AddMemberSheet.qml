@@ -28,7 +28,7 @@ AdminSheet {
         spacing: 10
         Row {
             spacing: 8
-            SheetIcon { name: "person_add"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+            SheetIcon { iconName: "person_add"; size: 20; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "addMemberTitle"
                 text: "メンバーを追加"

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import Tamiro
+import "../../widgets"
 
 // A modal panel over the conversation: a centred dialog at most 560 wide in a wide window, a
 // sheet from the bottom edge with rounded top corners in a narrow one. `body` is the panel's
-// content under its drag handle; the panel's own snackbar shows above every open popup.
+// content under its drag handle; the panel shows its notices in its own snackbar.
 Popup {
     id: sheet
 
@@ -56,12 +57,10 @@ Popup {
             anchors { left: parent.left; right: parent.right; top: handle.bottom; bottom: parent.bottom }
             anchors.topMargin: 8
         }
-    }
-
-    Snackbar {
-        id: snackbar
-        objectName: "sheetSnackbar"
-        parent: Overlay.overlay
-        z: 1000
+        Snackbar {
+            id: snackbar
+            objectName: "sheetSnackbar"
+            maximumWidth: 480
+        }
     }
 }

@@ -66,7 +66,7 @@ AdminSheet {
                 spacing: 6
                 SheetIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: chip.iconName
+                    iconName: chip.iconName
                     size: 16
                     tint: chip.selected ? "white" : Theme.secondaryText
                 }
@@ -98,7 +98,7 @@ AdminSheet {
 
             Row {
                 spacing: 8
-                SheetIcon { name: "chat-settings"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+                SheetIcon { iconName: "chat-settings"; size: 20; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     objectName: "settingsTitle"
                     text: "グループ設定"
@@ -110,7 +110,7 @@ AdminSheet {
 
             Row {
                 spacing: 6
-                SheetIcon { name: "notifications"; anchors.verticalCenter: parent.verticalCenter }
+                SheetIcon { iconName: "notifications"; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "通知レベル"
@@ -145,7 +145,7 @@ AdminSheet {
                     SheetIcon {
                         objectName: "favoriteStar"
                         anchors.verticalCenter: parent.verticalCenter
-                        name: sheet.viewModel.favorited ? "star" : "star_outline"
+                        iconName: sheet.viewModel.favorited ? "star" : "star_outline"
                         tint: sheet.viewModel.favorited ? "#F59E0B" : "#9CA3AF"
                     }
                     Text {

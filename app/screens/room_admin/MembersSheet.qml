@@ -20,7 +20,7 @@ AdminSheet {
     signal finished(string notice)
 
     function openAddMember() {
-        addSheet = addSheetComponent.createObject(sheet, { "roomId": sheet.roomId })
+        addSheet = addSheetComponent.createObject(sheet.contentItem, { "roomId": sheet.roomId })
         addSheet.open()
     }
 
@@ -52,7 +52,7 @@ AdminSheet {
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            SheetIcon { name: "chat-members"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+            SheetIcon { iconName: "chat-members"; size: 20; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "membersTitle"
                 anchors.verticalCenter: parent.verticalCenter

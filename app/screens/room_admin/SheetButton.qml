@@ -42,7 +42,7 @@ Button {
             }
             SheetIcon {
                 visible: !control.busy && control.iconName !== ""
-                name: control.iconName
+                iconName: control.iconName
                 tint: control.outlined ? control.tone : "white"
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -28,7 +28,7 @@ Column {
 
     Row {
         spacing: 6
-        SheetIcon { name: "webhook"; anchors.verticalCenter: parent.verticalCenter }
+        SheetIcon { iconName: "webhook"; anchors.verticalCenter: parent.verticalCenter }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "外部投稿用 Webhook"
