@@ -14,6 +14,9 @@ AdminSheet {
         roomId: sheet.roomId
     }
 
+    // As tall as its content (a plain member sees only two settings), within the window.
+    preferredHeight: column.implicitHeight + 60
+
     // The panel closed after a save or delete; `leavesRoom` when the conversation goes too.
     signal finished(string notice, bool leavesRoom)
 

@@ -17,6 +17,9 @@ AdminSheet {
     readonly property bool wideWindow: sheet.wide
     property var addSheet: null
 
+    // As tall as the list, within the window.
+    preferredHeight: header.height + list.contentHeight + leaveArea.height + 48
+
     signal finished(string notice)
 
     function openAddMember() {
@@ -66,7 +69,7 @@ AdminSheet {
             objectName: "addMemberButton"
             visible: sheet.viewModel.canInvite
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             implicitHeight: 32
             text: "追加"

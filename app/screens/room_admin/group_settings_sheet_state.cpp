@@ -99,8 +99,9 @@ QString GroupSettingsSheetState::deleteQuestion() const
             name = room.displayName();
     }
     return QStringLiteral("「") + name +
-           QStringLiteral("」 を 削除します。\nこの操作は 取り消せません。 メッセージ / 添付ファイル "
-                          "も 含めて 完全に 失われます。");
+           QStringLiteral(
+               "」 を 削除します。\nこの操作は 取り消せません。 メッセージ / 添付ファイル "
+               "も 含めて 完全に 失われます。");
 }
 
 void GroupSettingsSheetState::invalidateAfterChange()

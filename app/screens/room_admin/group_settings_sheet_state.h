@@ -43,8 +43,7 @@ class GroupSettingsSheetState : public tamiro::ScreenState {
 public:
     explicit GroupSettingsSheetState(QObject *parent = nullptr);
     // Starts at once in `container`.
-    GroupSettingsSheetState(ProviderContainer *container, qint64 roomId,
-                            QObject *parent = nullptr);
+    GroupSettingsSheetState(ProviderContainer *container, qint64 roomId, QObject *parent = nullptr);
     ~GroupSettingsSheetState() override;
 
     qint64 roomId() const { return m_roomId; }

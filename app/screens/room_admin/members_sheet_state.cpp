@@ -89,15 +89,15 @@ QVariantList MembersSheetState::membersValue() const
 {
     QVariantList rows;
     for (const RoomMember &member : m_members) {
-        rows.append(QVariantMap{
-            {QStringLiteral("userId"), member.id()},
-            {QStringLiteral("name"), member.name()},
-            {QStringLiteral("email"), member.email().value_or(QString())},
-            {QStringLiteral("avatarUrl"), member.avatarUrl().value_or(QString())},
-            {QStringLiteral("role"), member.role()},
-            {QStringLiteral("online"), m_online.contains(member.id())},
-            {QStringLiteral("handle"),
-             QStringLiteral("(@u") + QString::number(member.id()) + QLatin1Char(')')}});
+        rows.append(
+            QVariantMap{{QStringLiteral("userId"), member.id()},
+                        {QStringLiteral("name"), member.name()},
+                        {QStringLiteral("email"), member.email().value_or(QString())},
+                        {QStringLiteral("avatarUrl"), member.avatarUrl().value_or(QString())},
+                        {QStringLiteral("role"), member.role()},
+                        {QStringLiteral("online"), m_online.contains(member.id())},
+                        {QStringLiteral("handle"),
+                         QStringLiteral("(@u") + QString::number(member.id()) + QLatin1Char(')')}});
     }
     return rows;
 }

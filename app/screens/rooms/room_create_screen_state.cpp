@@ -30,12 +30,11 @@ RoomCreateScreenState::RoomCreateScreenState(QObject *parent)
     , m_search(new DebouncedQuery(defaultSearchDelay, this))
 {
     // A failed search is silent: the candidates stay as they were.
-    m_search->setSearch<QList<TenantUser>>(
-        [this](QString query) { return search(query); },
-        [this](QList<TenantUser> users) {
-            m_candidates->setUsers(users, std::nullopt);
-            emit selectionChanged();
-        });
+    m_search->setSearch<QList<TenantUser>>([this](QString query) { return search(query); },
+                                           [this](QList<TenantUser> users) {
+                                               m_candidates->setUsers(users, std::nullopt);
+                                               emit selectionChanged();
+                                           });
     connect(m_search, &DebouncedQuery::answered, this, &RoomCreateScreenState::searched);
 }
 

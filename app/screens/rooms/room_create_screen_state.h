@@ -26,8 +26,7 @@ class RoomCreateScreenState : public tamiro::ScreenState {
     QML_ELEMENT
     Q_PROPERTY(TenantUserListModel *candidates READ candidates CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY
-                   descriptionChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     // The picked user ids, in the order picked.
     Q_PROPERTY(QVariantList selectedIds READ selectedIdsValue NOTIFY selectionChanged)
     // [{userId, name}] for the listed candidates that are picked, in list order.

@@ -84,6 +84,7 @@ private slots:
 
     void createSendsTrimmedTextAndMembersInPickOrder();
     void refusedCreateKeepsTheForm();
+    void createAnsweredAfterClosingGoesNowhere();
     void roleDecidesWhatIsOffered_data();
     void roleDecidesWhatIsOffered();
     void optimisticSettingComesBackWhenRefused_data();
@@ -139,7 +140,8 @@ void TestRoomAdmin::createSendsTrimmedTextAndMembersInPickOrder()
     QVERIFY(!body.contains("description"));
     QCOMPARE(body.value("member_user_ids").toArray(), (QJsonArray{suzukiId, tanakaId}));
     const qint64 roomId = created.at(0).at(0).toLongLong();
-    QCOMPARE(c->read(routerProvider)->location(), QStringLiteral("/rooms/") + QString::number(roomId));
+    QCOMPARE(c->read(routerProvider)->location(),
+             QStringLiteral("/rooms/") + QString::number(roomId));
 }
 
 void TestRoomAdmin::refusedCreateKeepsTheForm()
@@ -159,6 +161,30 @@ void TestRoomAdmin::refusedCreateKeepsTheForm()
     QCOMPARE(state.description(), QStringLiteral("説明"));
     QCOMPARE(state.selectedIds(), QList<qint64>{m_server.userId(tanaka)});
     QVERIFY(state.canSubmit());
+}
+
+void TestRoomAdmin::createAnsweredAfterClosingGoesNowhere()
+{
+    auto c = signedInContainer(m_server);
+    const QString before = c->read(routerProvider)->location();
+    m_server.testMode().delayPath(path("/rooms"), 300ms, "POST");
+    auto state = std::make_unique<RoomCreateScreenState>(c.get());
+    state->setName(QStringLiteral("閉じた後"));
+    state->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo(path("/rooms"), "POST").isEmpty(),
+                             kTimeout);
+    state.reset();
+    // The group is made, and the list told, but nobody is taken to it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QList<Room> rooms = await(c->read(mobileApiProvider)->fetchRooms(acme));
+            return std::any_of(rooms.begin(), rooms.end(), [](const Room &room) {
+                return room.name() == std::optional<QString>(QStringLiteral("閉じた後"));
+            });
+        }(),
+        kTimeout);
+    QTest::qWait(100);
+    QCOMPARE(c->read(routerProvider)->location(), before);
 }
 
 void TestRoomAdmin::roleDecidesWhatIsOffered_data()
@@ -246,8 +272,7 @@ void TestRoomAdmin::optimisticSettingComesBackWhenRefused()
         const QString prefix = favorite ? QStringLiteral("お気に入り変更失敗: ")
                                         : QStringLiteral("通知レベル変更失敗: ");
         const QString text = notices.at(0).at(0).toString();
-        QVERIFY2(text.startsWith(prefix) && text.contains(QStringLiteral("403")),
-                 qPrintable(text));
+        QVERIFY2(text.startsWith(prefix) && text.contains(QStringLiteral("403")), qPrintable(text));
     } else {
         QCOMPARE(shown(), chosen);
         QVERIFY(notices.isEmpty());
@@ -267,8 +292,7 @@ void TestRoomAdmin::optimisticSettingComesBackWhenRefused()
         else
             state.setNotifyLevel(QStringLiteral("none"));
         QTRY_COMPARE_WITH_TIMEOUT(shown(), before, kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!(favorite ? state.favoriteBusy() : state.notifyBusy()),
-                                 kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!(favorite ? state.favoriteBusy() : state.notifyBusy()), kTimeout);
     }
 }
 

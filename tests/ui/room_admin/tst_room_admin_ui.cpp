@@ -160,8 +160,7 @@ void RoomAdminUiTest::settingsAsOwner()
     QQuickItem *root = view->rootObject();
     click(view.get(), findItem(root, QStringLiteral("actionSettings")));
     QTRY_VERIFY(openSheet(*view));
-    auto *settings =
-        openSheet(*view)->property("viewModel").value<GroupSettingsSheetState *>();
+    auto *settings = openSheet(*view)->property("viewModel").value<GroupSettingsSheetState *>();
     QTRY_VERIFY_WITH_TIMEOUT(settings->loaded(), kTimeout);
     QVERIFY(settings->isOwner());
     QQuickItem *nameField = inWindow(*view, QStringLiteral("groupNameField"));
@@ -182,12 +181,12 @@ void RoomAdminUiTest::settingsAsOwner()
     click(view.get(), webhookName);
     typeText(view.get(), QStringLiteral("Sentry"));
     click(view.get(), inWindow(*view, QStringLiteral("issueButton")));
-    QTRY_VERIFY_WITH_TIMEOUT(isShown(inWindow(*view, QStringLiteral("webhookUrlText"))),
-                             kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(inWindow(*view, QStringLiteral("webhookUrlText"))), kTimeout);
     QCOMPARE(textOf(webhookName), QString());
     const QString url = textOf(inWindow(*view, QStringLiteral("webhookUrlText")));
     QVERIFY(url.contains(QStringLiteral("/hooks/")));
-    QCOMPARE(textOf(inWindow(*view, QStringLiteral("webhookUrlName"))), QStringLiteral("名前: Sentry"));
+    QCOMPARE(textOf(inWindow(*view, QStringLiteral("webhookUrlName"))),
+             QStringLiteral("名前: Sentry"));
     QTest::qWait(300);
     saveScreenshot(*view, QStringLiteral("webhook_url_dialog"));
     click(view.get(), inWindow(*view, QStringLiteral("copyUrlButton")));
@@ -212,8 +211,7 @@ void RoomAdminUiTest::settingsAsMember()
     QVERIFY(view);
     click(view.get(), findItem(view->rootObject(), QStringLiteral("actionSettings")));
     QTRY_VERIFY(openSheet(*view));
-    auto *settings =
-        openSheet(*view)->property("viewModel").value<GroupSettingsSheetState *>();
+    auto *settings = openSheet(*view)->property("viewModel").value<GroupSettingsSheetState *>();
     QTRY_VERIFY_WITH_TIMEOUT(settings->loaded(), kTimeout);
     QTRY_VERIFY(isShown(inWindow(*view, QStringLiteral("favoriteSwitch"))));
     QVERIFY(!isShown(inWindow(*view, QStringLiteral("manageSection"))));
@@ -235,13 +233,15 @@ void RoomAdminUiTest::membersInviteAndLeave()
     auto view = openRoom(devTeam);
     QVERIFY(view);
     QQuickItem *root = view->rootObject();
-    const int before = root->property("viewModel").value<ChatScreenState *>()->header()->memberCount();
+    const int before =
+        root->property("viewModel").value<ChatScreenState *>()->header()->memberCount();
     click(view.get(), findItem(root, QStringLiteral("actionMembers")));
     QTRY_VERIFY(openSheet(*view));
     QTRY_COMPARE(textOf(inWindow(*view, QStringLiteral("membersTitle"))),
                  QStringLiteral("メンバー (%1人)").arg(before));
     // Owner first, with the mention handle in a wide window.
-    const QList<QQuickItem *> chips = findItems(view->contentItem(), QStringLiteral("roleChipText"));
+    const QList<QQuickItem *> chips =
+        findItems(view->contentItem(), QStringLiteral("roleChipText"));
     QVERIFY(!chips.isEmpty());
     QCOMPARE(textOf(chips.first()), QStringLiteral("オーナー"));
     QVERIFY(isShown(inWindow(*view, QStringLiteral("memberHandle"))));

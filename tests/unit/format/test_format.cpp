@@ -190,8 +190,9 @@ private slots:
     void roleOrder()
     {
         auto member = [](qint64 id, const char *name, const char *role) {
-            return RoomMember::fromJson(QJsonObject{
-                {"id", id}, {"name", QString::fromUtf8(name)}, {"role", QString::fromLatin1(role)}});
+            return RoomMember::fromJson(QJsonObject{{"id", id},
+                                                    {"name", QString::fromUtf8(name)},
+                                                    {"role", QString::fromLatin1(role)}});
         };
         const QList<RoomMember> members{member(1, "b", "member"), member(2, "z", "admin"),
                                         member(3, "a", "guest"),  member(4, "y", "owner"),
