@@ -226,6 +226,14 @@ void RoomAdminUiTest::settingsAsMember()
     QTRY_VERIFY_WITH_TIMEOUT(!settings->favoriteBusy(), kTimeout);
     QVERIFY(settings->favorited());
     QVERIFY(inWindow(*view, QStringLiteral("favoriteSwitch"))->property("checked").toBool());
+
+    // In a narrow window the panel is a sheet along the bottom edge.
+    view->resize(600, 860);
+    QObject *sheet = openSheet(*view);
+    QTRY_COMPARE(sheet->property("width").toReal(), 600.0);
+    QTRY_COMPARE(sheet->property("y").toReal() + sheet->property("height").toReal(), 860.0);
+    QTest::qWait(300);
+    saveScreenshot(*view, QStringLiteral("group_settings_narrow"));
 }
 
 void RoomAdminUiTest::membersInviteAndLeave()
