@@ -8,4 +8,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   format/text_format.h format/text_format.cpp
   format/group_roles.h format/group_roles.cpp
   format/short_relative_time.h format/short_relative_time.cpp
+  format/relative_time.h format/relative_time.cpp
 )

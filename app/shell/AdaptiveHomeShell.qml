@@ -60,5 +60,9 @@ Item {
         objectName: "shellPage"
         anchors.fill: parent
         router: adaptive.router
+        onNotice: (text, durationMs) => {
+            if (adaptive.shell)
+                adaptive.shell.showNotice(text, durationMs)
+        }
     }
 }

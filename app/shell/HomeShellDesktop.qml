@@ -29,6 +29,11 @@ Rectangle {
 
     color: "white"
 
+    // A page's notice that outlives the page.
+    function showNotice(text, durationMs) {
+        snackbar.show(text, durationMs)
+    }
+
     Sidebar {
         id: sidebar
         objectName: "sidebar"

@@ -15,6 +15,9 @@ Item {
     property var router
     readonly property alias item: host.item
 
+    // A page's notice that outlives the page (the shell shows it).
+    signal notice(string text, int durationMs)
+
     Component {
         id: rooms
         RoomsScreen {
@@ -48,6 +51,12 @@ Item {
         }
     }
 
+    Connections {
+        target: host.item
+        ignoreUnknownSignals: true
+        function onNotice(text, durationMs) { page.notice(text, durationMs) }
+    }
+
     RoutePageHost {
         id: host
         loaderName: "pageLoader"
@@ -59,6 +68,11 @@ Item {
                 properties: { "router": page.router },
                 params: { "roomId": 0, "messageId": 0 },
                 fallback: chatPlaceholder
+            },
+            "roomCreate": {
+                source: "qrc:/qt/qml/Tamiro/screens/rooms/RoomCreateScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
             },
             "dm": { component: dmList },
             "rooms": { component: rooms }

@@ -44,6 +44,8 @@ Dialog {
         color: Theme.text
         font.pixelSize: 14
         wrapMode: Text.Wrap
+        // Messages quote names other people chose (rooms, files).
+        textFormat: Text.PlainText
     }
     footer: Row {
         layoutDirection: Qt.RightToLeft

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tamiro
 import "../../widgets"
+import "../room_admin"
 
 // "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
 // growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
@@ -19,12 +20,15 @@ Rectangle {
         messageId: root.messageId
     }
 
-    // The sheets of the members and group settings are opened by whoever hosts this screen.
+    // The header asked for the members or group settings; this screen opens their panels.
     signal membersRequested(var roomDetail)
     signal settingsRequested(var roomDetail)
+    // A notice that outlives this screen (the group was deleted), for whoever hosts it.
+    signal notice(string text, int durationMs)
 
     readonly property alias timelineView: list
     readonly property alias snackbarItem: snackbar
+    readonly property alias adminSheets: adminSheets
 
     color: "white"
 
@@ -51,6 +55,8 @@ Rectangle {
     }
 
     Component.onCompleted: root.viewModel.start()
+    onMembersRequested: adminSheets.openMembers()
+    onSettingsRequested: adminSheets.openSettings()
 
     Connections {
         target: root.viewModel
@@ -286,6 +292,13 @@ Rectangle {
         id: pollDialog
         objectName: "pollDialog"
         onCreated: (question, options, multiple) => root.viewModel.createPoll(question, options, multiple)
+    }
+
+    RoomAdminSheets {
+        id: adminSheets
+        roomId: root.roomId
+        onNotice: (text, durationMs) => root.showSnackbar(text, durationMs)
+        onLeavingNotice: (text, durationMs) => root.notice(text, durationMs)
     }
 
     AttachmentPlaceholder {

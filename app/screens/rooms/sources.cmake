@@ -1,10 +1,12 @@
-# The narrow shell's list of group rooms.
+# The narrow shell's list of group rooms, and group creation ("/rooms/new").
 list(APPEND TAMIRO_UI_SOURCES
   screens/rooms/rooms_screen_state.h screens/rooms/rooms_screen_state.cpp
+  screens/rooms/room_create_screen_state.h screens/rooms/room_create_screen_state.cpp
 )
 list(APPEND TAMIRO_UI_QML
   screens/rooms/RoomsScreen.qml
   screens/rooms/RoomTile.qml
+  screens/rooms/RoomCreateScreen.qml
 )
 list(APPEND TAMIRO_UI_RESOURCES
   assets/icons/error.svg

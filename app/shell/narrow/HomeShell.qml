@@ -1,5 +1,6 @@
 import QtQuick
 import Tamiro
+import "../../widgets"
 
 // The signed-in frame of a narrow window: the app bar (not in a room, which has its own header),
 // the page of the current route (handed in by AdaptiveHomeShell) and the bottom navigation.
@@ -27,6 +28,11 @@ Rectangle {
 
     color: "white"
 
+    // A page's notice that outlives the page.
+    function showNotice(text, durationMs) {
+        snackbar.show(text, durationMs)
+    }
+
     NarrowAppBar {
         id: appBar
         objectName: "appBar"
@@ -47,5 +53,10 @@ Rectangle {
         objectName: "bottomNavigation"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         viewModel: shell.frameState
+    }
+
+    Snackbar {
+        id: snackbar
+        objectName: "snackbar"
     }
 }

@@ -1,11 +1,12 @@
 // The shared formats: attachment kinds and their styles, sizes, time stamps, cut texts, the
-// group manager rule and the unread badge.
+// group roles, the relative time of last use and the unread badge.
 
 #include "test_main.h"
 
 #include "format/attachment_kind.h"
 #include "format/badge_text.h"
 #include "format/group_roles.h"
+#include "format/relative_time.h"
 #include "format/size_format.h"
 #include "format/text_format.h"
 #include "format/time_format.h"
@@ -184,6 +185,52 @@ private slots:
         QVERIFY(!canManageGroup(members, 3));
         QVERIFY(!canManageGroup(members, 4));
         QVERIFY(!canManageGroup(members, std::nullopt));
+    }
+
+    void roleOrder()
+    {
+        auto member = [](qint64 id, const char *name, const char *role) {
+            return RoomMember::fromJson(QJsonObject{{"id", id},
+                                                    {"name", QString::fromUtf8(name)},
+                                                    {"role", QString::fromLatin1(role)}});
+        };
+        const QList<RoomMember> members{member(1, "b", "member"), member(2, "z", "admin"),
+                                        member(3, "a", "guest"),  member(4, "y", "owner"),
+                                        member(5, "c", "admin"),  member(6, "B", "member")};
+        QList<qint64> order;
+        for (const RoomMember &m : sortedByRole(members))
+            order.append(m.id());
+        // Any role but owner and admin ranks with the members; "B" sorts before "a" by code unit.
+        QCOMPARE(order, (QList<qint64>{4, 5, 2, 6, 3, 1}));
+        QCOMPARE(roleOf(members, 2), QStringLiteral("admin"));
+        QCOMPARE(roleOf(members, 99), QString());
+        QCOMPARE(roleOf(members, std::nullopt), QString());
+    }
+
+    void relativeTime_data()
+    {
+        const QDateTime now(QDate(2026, 12, 15), QTime(12, 0, 0));
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null") << QVariant() << "未使用";
+        QTest::newRow("bad text") << QVariant(QStringLiteral("yesterday")) << "未使用";
+        QTest::newRow("59 s") << QVariant(now.addSecs(-59)) << "たった今";
+        QTest::newRow("60 s") << QVariant(now.addSecs(-60)) << "1 分前";
+        QTest::newRow("59 min 59 s") << QVariant(now.addSecs(-3599)) << "59 分前";
+        QTest::newRow("90 min") << QVariant(now.addSecs(-90 * 60)) << "1 時間前";
+        QTest::newRow("29 days as text")
+            << QVariant(now.addDays(-29).toUTC().toString(Qt::ISODate)) << "29 日前";
+        QTest::newRow("45 days") << QVariant(now.addDays(-45)) << "2026/10/31";
+        QTest::newRow("years ago, padded")
+            << QVariant(QDateTime(QDate(987, 3, 4), QTime(8, 0))) << "987/03/04";
+        QTest::newRow("future") << QVariant(now.addSecs(3600)) << "たった今";
+    }
+    void relativeTime()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2026, 12, 15), QTime(12, 0, 0));
+        QCOMPARE(formatRelative(value, now), expected);
     }
 
     void badgeText_data()
