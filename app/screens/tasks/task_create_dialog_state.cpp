@@ -90,7 +90,9 @@ QCoro::Task<> TaskCreateDialogState::doSubmit(QString title, std::optional<QStri
     setBusy(true);
     const qint64 roomId = m_roomId;
     const QString filter = m_filter;
-    const bool ok = co_await runAction(
+    // The call is made outside the co_await expression: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    QCoro::Task<bool> action = runAction(
         QStringLiteral("作成失敗: "),
         [roomId, title, body, due](MobileApiService &api, QString tenant) {
             return api.createTask(std::move(tenant), roomId, title, body, due);
@@ -100,6 +102,7 @@ QCoro::Task<> TaskCreateDialogState::doSubmit(QString title, std::optional<QStri
                 c->invalidate(taskListProvider(TaskQuery(roomId, filter)));
             emit created();
         });
+    const bool ok = co_await std::move(action);
     if (!self)
         co_return;
     setBusy(false);

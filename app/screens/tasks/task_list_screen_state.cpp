@@ -103,7 +103,9 @@ QCoro::Task<> TaskListScreenState::doToggle(ChatTask task)
     QPointer<TaskListScreenState> self(this);
     const QString status = tasks::toggledStatus(task);
     const qint64 id = task.id();
-    const bool ok = co_await runAction(
+    // The call is made outside the co_await expression: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    QCoro::Task<bool> action = runAction(
         QStringLiteral("更新失敗: "),
         [id, status](MobileApiService &api, QString tenant) {
             return api.updateTask(std::move(tenant), id, status);
@@ -112,6 +114,7 @@ QCoro::Task<> TaskListScreenState::doToggle(ChatTask task)
             if (ProviderContainer *c = container())
                 c->invalidate(taskListProvider(TaskQuery(roomId(), m_filter)));
         });
+    const bool ok = co_await std::move(action);
     if (self)
         emit toggled(id, ok);
 }
