@@ -13,7 +13,7 @@ Popup {
     readonly property DateTimePickerState pickerState: DateTimePickerState {}
     // "date" or "time"
     property string step: "date"
-    readonly property var locale: Qt.locale("ja_JP")
+    readonly property var calendarLocale: Qt.locale("ja_JP")
 
     signal picked(var dateTime)
     signal cancelled()
@@ -97,7 +97,7 @@ Popup {
             }
             DayOfWeekRow {
                 width: parent.width
-                locale: picker.locale
+                locale: picker.calendarLocale
                 delegate: Text {
                     text: model.narrowName
                     horizontalAlignment: Text.AlignHCenter
@@ -109,9 +109,11 @@ Popup {
                 id: grid
                 objectName: "monthGrid"
                 width: parent.width
+                // Six weeks of rows; the grid shares its height out among them.
+                height: 6 * 36
                 year: picker.pickerState.year
                 month: picker.pickerState.month - 1
-                locale: picker.locale
+                locale: picker.calendarLocale
                 delegate: AbstractButton {
                     id: day
                     objectName: "day-" + model.year + "-" + (model.month + 1) + "-" + model.day

@@ -111,7 +111,7 @@ Dialog {
                     color: Theme.secondaryText
                 }
                 Text {
-                    objectName: "dueText"
+                    objectName: "dueChoice"
                     anchors.left: calendarIcon.right
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
