@@ -181,10 +181,37 @@ void TstSideViewsUi::tasks()
                  .startsWith(tomorrow.toString(QStringLiteral("yyyy/MM/dd "))),
              qPrintable(textOf(inWindow(*view, "dueChoice"))));
     QVERIFY(isShown(inWindow(*view, "clearDue")));
+    const QString chosenDue = textOf(inWindow(*view, "dueChoice"));
+
+    // Another day, then the time picker cancelled: the due time stays as it was.
+    click(view.get(), inWindow(*view, "dueRow"));
+    QTRY_VERIFY(isShown(inWindow(*view, "dateStep")));
+    click(view.get(), inWindow(*view, "pickerOk"));
+    QTRY_VERIFY(isShown(inWindow(*view, "timeStep")));
+    click(view.get(), inWindow(*view, "pickerCancel"));
+    QTRY_VERIFY(!isShown(inWindow(*view, "timeStep")));
+    QCOMPARE(textOf(inWindow(*view, "dueChoice")), chosenDue);
+    // The ✕ clears it.
+    click(view.get(), inWindow(*view, "clearDue"));
+    QCOMPARE(textOf(inWindow(*view, "dueChoice")), QStringLiteral("期限なし"));
+    QVERIFY(!isShown(inWindow(*view, "clearDue")));
+    // And chosen once more (the picker starts from today again).
+    click(view.get(), inWindow(*view, "dueRow"));
+    QTRY_VERIFY(isShown(inWindow(*view, "dateStep")));
+    if (tomorrow.month() != today.month())
+        click(view.get(), inWindow(*view, "nextMonth"));
+    QTRY_VERIFY(laidOut(inWindow(*view, dayName)));
+    click(view.get(), inWindow(*view, dayName));
+    click(view.get(), inWindow(*view, "pickerOk"));
+    QTRY_VERIFY(isShown(inWindow(*view, "timeStep")));
+    click(view.get(), inWindow(*view, "pickerOk"));
+    QTRY_VERIFY(textOf(inWindow(*view, "dueChoice"))
+                    .startsWith(tomorrow.toString(QStringLiteral("yyyy/MM/dd "))));
     saveScreenshot(*view, "tasks_create_dialog");
 
     click(view.get(), inWindow(*view, "createButton"));
     QTRY_VERIFY_WITH_TIMEOUT(tileTitled(*view, "デモの準備"), kTimeout);
+    QVERIFY(!textOf(findItem(tileTitled(*view, "デモの準備"), "dueText")).isEmpty());
     QTRY_VERIFY(!inWindow(*view, "createButton"));
     QCOMPARE(findItems(view->contentItem(), "taskTile").size(), 6);
 }
