@@ -48,6 +48,31 @@ QString attachmentKind(const QString &name, const std::optional<QString> &mimeTy
     return QStringLiteral("file");
 }
 
+QString kindFor(const MessageAttachment &attachment)
+{
+    return kindFor(attachment.originalName(), attachment.mimeType());
+}
+
+QString kindFor(const QString &name, const std::optional<QString> &mimeType)
+{
+    const QString m = mimeType.value_or(QString()).toLower();
+    const QString e = attachmentExtension(name);
+    auto in = [&e](std::initializer_list<const char16_t *> list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&e](const char16_t *x) { return e == QStringView(x); });
+    };
+    if (m.startsWith(u"image/"))
+        return QStringLiteral("image");
+    if (m == u"application/pdf" || e == u"pdf")
+        return QStringLiteral("pdf");
+    if (in({u"md", u"txt", u"log", u"rtf"}) || m.startsWith(u"text/plain"))
+        return QStringLiteral("text");
+    if (in({u"js", u"ts", u"tsx", u"jsx", u"php", u"rb", u"py", u"go", u"rs", u"java", u"json",
+            u"xml", u"yml", u"yaml", u"html", u"css", u"vue", u"sh"}))
+        return QStringLiteral("code");
+    return QStringLiteral("other");
+}
+
 KindStyle kindStyle(const QString &kind)
 {
     static const QHash<QString, KindStyle> styles{

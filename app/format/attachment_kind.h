@@ -16,6 +16,11 @@ QString attachmentExtension(const QString &name);
 QString attachmentKind(const MessageAttachment &attachment);
 QString attachmentKind(const QString &name, const std::optional<QString> &mimeType);
 
+// How the attachment viewer shows a file: "image", "pdf", "text", "code" or "other". Coarser
+// than attachmentKind, and with its own order: a ".txt" file sent as "text/html" is text here.
+QString kindFor(const MessageAttachment &attachment);
+QString kindFor(const QString &name, const std::optional<QString> &mimeType);
+
 struct KindStyle {
     QString icon;       // icon asset name, e.g. "attachment-pdf"
     QString background; // "#RRGGBB"

@@ -23,4 +23,12 @@ QString formatStamp(const std::optional<QDateTime> &time)
     return formatStamp(*time, QDateTime::currentDateTime());
 }
 
+QString formatMonthDayTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale.toString(time.toLocalTime(), QStringLiteral("M/d HH:mm"));
+}
+
 } // namespace tamiro::format

@@ -13,5 +13,8 @@ namespace tamiro::format {
 QString formatStamp(const QDateTime &time, const QDateTime &now);
 // The same against the current time; "" without a (valid) time.
 QString formatStamp(const std::optional<QDateTime> &time);
+// "M/d HH:mm" whatever the day (month and day unpadded, 24-hour clock), in local time; "" for
+// an invalid time. Task due times and pin times.
+QString formatMonthDayTime(const QDateTime &time);
 
 } // namespace tamiro::format

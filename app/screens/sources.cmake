@@ -9,3 +9,10 @@ include_directories(${CMAKE_CURRENT_SOURCE_DIR}/screens)
 list(APPEND TAMIRO_CORE_SOURCES
   screens/debounced_query.h screens/debounced_query.cpp
 )
+# The rows of the side views of a room (core), and their common base (UI).
+list(APPEND TAMIRO_CORE_SOURCES
+  screens/row_list_model.h screens/row_list_model.cpp
+)
+list(APPEND TAMIRO_UI_SOURCES
+  screens/side_list_state.h screens/side_list_state.cpp
+)

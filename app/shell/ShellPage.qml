@@ -69,6 +69,24 @@ Item {
                 params: { "roomId": 0, "messageId": 0 },
                 fallback: chatPlaceholder
             },
+            "tasks": {
+                source: "qrc:/qt/qml/Tamiro/screens/tasks/TaskListScreen.qml",
+                properties: { "router": page.router },
+                params: { "roomId": 0 },
+                fallback: placeholder
+            },
+            "pinned": {
+                source: "qrc:/qt/qml/Tamiro/screens/pinned/PinnedScreen.qml",
+                properties: { "router": page.router },
+                params: { "roomId": 0 },
+                fallback: placeholder
+            },
+            "files": {
+                source: "qrc:/qt/qml/Tamiro/screens/files/RoomFilesScreen.qml",
+                properties: { "router": page.router },
+                params: { "roomId": 0 },
+                fallback: placeholder
+            },
             "roomCreate": {
                 source: "qrc:/qt/qml/Tamiro/screens/rooms/RoomCreateScreen.qml",
                 properties: { "router": page.router },

@@ -48,3 +48,14 @@ list(APPEND TAMIRO_UI_QML
   widgets/CountBadge.qml
   widgets/PullToRefreshList.qml
 )
+# The date and time picker: its range rule is core (tested without QML).
+list(APPEND TAMIRO_CORE_SOURCES
+  widgets/due_date_range.h widgets/due_date_range.cpp
+)
+list(APPEND TAMIRO_UI_SOURCES
+  widgets/date_time_picker_state.h widgets/date_time_picker_state.cpp
+)
+list(APPEND TAMIRO_UI_QML
+  widgets/DateTimePicker.qml
+  widgets/SideListPage.qml
+)

@@ -461,6 +461,14 @@ void TstShellUi::pagesFollowTheRoute()
     router->go("/rooms");
     QCOMPARE(welcomeText(),
              QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
+    // The room's side views, each with its room.
+    for (const auto &[location, name] : {std::pair{"/rooms/2/tasks", "taskListScreen"},
+                                         std::pair{"/rooms/2/pinned", "pinnedScreen"},
+                                         std::pair{"/rooms/2/files", "roomFilesScreen"}}) {
+        router->go(QString::fromLatin1(location));
+        QCOMPARE(shown()->objectName(), QString::fromLatin1(name));
+        QCOMPARE(shown()->property("roomId").toInt(), 2);
+    }
     router->go("/settings");
     QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
     QVERIFY(isShown(shown()));

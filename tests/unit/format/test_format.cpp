@@ -13,6 +13,8 @@
 
 #include <QJsonObject>
 
+#include <limits>
+
 using namespace tamiro;
 using namespace tamiro::format;
 
@@ -118,6 +120,75 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, expected);
         QCOMPARE(format::formatSize(bytes), expected);
+    }
+
+    // The file list's sizes: one decimal from KB on, ties away from zero.
+    void formatBytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0") << qint64(0) << "0 B";
+        QTest::newRow("512") << qint64(512) << "512 B";
+        QTest::newRow("1023") << qint64(1023) << "1023 B";
+        QTest::newRow("1024") << qint64(1024) << "1.0 KB";
+        QTest::newRow("1536") << qint64(1536) << "1.5 KB";
+        QTest::newRow("tie 1.25 KB rounds up") << qint64(1280) << "1.3 KB";
+        QTest::newRow("tie 2.75 KB rounds up") << qint64(2816) << "2.8 KB";
+        QTest::newRow("just under a tie") << qint64(1279) << "1.2 KB";
+        QTest::newRow("10 KB keeps its decimal") << qint64(10240) << "10.0 KB";
+        QTest::newRow("1048575") << qint64(1048575) << "1024.0 KB";
+        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("tie 1.25 MB rounds up") << qint64(1310720) << "1.3 MB";
+        QTest::newRow("1073741823") << qint64(1073741823) << "1024.0 MB";
+        QTest::newRow("1073741824") << qint64(1073741824) << "1.0 GB";
+        QTest::newRow("stays in GB") << qint64(2048) * 1024 * 1024 * 1024 << "2048.0 GB";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "8589934592.0 GB";
+    }
+    void formatBytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(format::formatBytes(bytes), expected);
+    }
+
+    // What the viewer makes of a file: the first matching rule wins.
+    void kindFor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("mime");
+        QTest::addColumn<QString>("expected");
+        const QVariant none;
+        QTest::newRow("PDF name beats octet-stream")
+            << "report.PDF" << QVariant("application/octet-stream") << "pdf";
+        QTest::newRow("pdf MIME, any name") << "scan" << QVariant("Application/PDF") << "pdf";
+        QTest::newRow("txt without MIME") << "notes.txt" << none << "text";
+        QTest::newRow("md") << "README.md" << none << "text";
+        QTest::newRow("log") << "server.LOG" << none << "text";
+        QTest::newRow("text/plain with parameters")
+            << "memo" << QVariant("text/plain; charset=utf-8") << "text";
+        QTest::newRow("text/csv is not text") << "data.csv" << QVariant("text/csv") << "other";
+        QTest::newRow("json is code") << "data.json" << none << "code";
+        QTest::newRow("sh is code") << "build.sh" << QVariant("application/x-sh") << "code";
+        QTest::newRow("txt before code MIME") << "a.txt" << QVariant("text/html") << "text";
+        QTest::newRow("html sent as text/plain is text")
+            << "page.html" << QVariant("text/plain") << "text";
+        QTest::newRow("svg image") << "picture.svg" << QVariant("image/svg+xml") << "image";
+        QTest::newRow("image MIME wins over pdf name")
+            << "scan.pdf" << QVariant("IMAGE/png") << "image";
+        QTest::newRow("png name without MIME") << "photo.png" << none << "other";
+        QTest::newRow("zip") << "archive.zip" << none << "other";
+        QTest::newRow("no dot, no MIME") << "Makefile" << none << "other";
+        QTest::newRow("trailing dot") << "name." << none << "other";
+        QTest::newRow("empty") << "" << none << "other";
+    }
+    void kindFor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, mime);
+        QFETCH(QString, expected);
+        const std::optional<QString> m =
+            mime.isValid() ? std::optional<QString>(mime.toString()) : std::nullopt;
+        QCOMPARE(format::kindFor(name, m), expected);
     }
 
     void formatStamp_data()

@@ -1,3 +1,8 @@
 # Pieces the screens share.
 tamiro_add_test(test_debounced_query SOURCES ${TAMIRO_TEST_DIR}/test_debounced_query.cpp
   LIBS tamiro_core LABELS unit screens)
+# The task rows' rules and the date and time picker's range.
+tamiro_add_test(test_task_rules SOURCES ${TAMIRO_TEST_DIR}/test_task_rules.cpp
+  LIBS tamiro_core LABELS unit screens)
+tamiro_add_test(test_date_time_picker SOURCES ${TAMIRO_TEST_DIR}/test_date_time_picker.cpp
+  LIBS app LABELS unit screens)
