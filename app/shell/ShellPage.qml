@@ -56,6 +56,11 @@ Item {
                 fallback: chatPlaceholder
             },
             "dm": { component: dmWelcome },
+            "search": {
+                source: "qrc:/qt/qml/Tamiro/screens/search/SearchScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            },
             "rooms": { component: welcome }
         })
         defaultPage: ({ component: placeholder })

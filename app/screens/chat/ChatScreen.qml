@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tamiro
 import "../../widgets"
+import "../attachment/attachment_viewer.js" as Viewer
 
 // "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
 // growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
@@ -127,7 +128,7 @@ Rectangle {
                 width: ListView.view.width
                 chat: root.viewModel
                 presence: presenceWatcher
-                onAttachmentOpened: attachment => attachmentPlaceholder.show(attachment)
+                onAttachmentOpened: attachment => Viewer.openAttachment(root, attachment)
             }
 
             // At the top (the oldest end): the progress row of an older page.
@@ -279,10 +280,5 @@ Rectangle {
         id: pollDialog
         objectName: "pollDialog"
         onCreated: (question, options, multiple) => root.viewModel.createPoll(question, options, multiple)
-    }
-
-    AttachmentPlaceholder {
-        id: attachmentPlaceholder
-        objectName: "attachmentPlaceholder"
     }
 }
