@@ -123,6 +123,12 @@ QString AttachmentCache::store(const QString &url, const QString &name,
 {
     ensureDirectory();
     const QString path = pathFor(url, name);
+    // QSaveFile writes through a link to its target: whatever is planted here goes first.
+    const QFileInfo existing(path);
+    if ((existing.isSymLink() || (existing.exists() && !existing.isFile())) &&
+        !QFile::remove(path) && !QDir(path).removeRecursively())
+        throw std::runtime_error(
+            QStringLiteral("キャッシュを置き換えられません: %1").arg(path).toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());

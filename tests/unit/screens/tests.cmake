@@ -1,3 +1,8 @@
 # Pieces the screens share.
 tamiro_add_test(test_debounced_query SOURCES ${TAMIRO_TEST_DIR}/test_debounced_query.cpp
   LIBS tamiro_core LABELS unit screens)
+# The message search's row texts and the attachment viewer's cache: pure C++ over Qt Core.
+foreach(_screen_test test_search_hit_text test_attachment_cache)
+  tamiro_add_test(${_screen_test} SOURCES ${TAMIRO_TEST_DIR}/${_screen_test}.cpp
+    LIBS tamiro_core LABELS unit screens)
+endforeach()
