@@ -32,9 +32,24 @@ Item {
             objectName: "otherSave"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "ダウンロード"
-            icon.source: "qrc:/qt/qml/Tamiro/assets/icons/chat-download.svg"
-            icon.color: "white"
-            palette.buttonText: "white"
+            contentItem: Row {
+                spacing: 8
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Tamiro/assets/icons/chat-download.svg"
+                    sourceSize: Qt.size(20, 20)
+                    color: "white"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: save.text
+                    color: "white"
+                    font.pixelSize: 14
+                    font.bold: true
+                }
+            }
+            leftPadding: 24
+            rightPadding: 24
             background: Rectangle {
                 implicitWidth: 160
                 implicitHeight: 40
@@ -49,9 +64,23 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
             text: "共有"
-            icon.source: "qrc:/qt/qml/Tamiro/assets/icons/share.svg"
-            icon.color: "#82B1FF"
-            palette.buttonText: "#82B1FF"
+            contentItem: Row {
+                spacing: 8
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Tamiro/assets/icons/share.svg"
+                    sourceSize: Qt.size(20, 20)
+                    color: "#82B1FF"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: share.text
+                    color: "#82B1FF"
+                    font.pixelSize: 14
+                }
+            }
+            leftPadding: 20
+            rightPadding: 20
             background: Rectangle {
                 implicitWidth: 120
                 implicitHeight: 40

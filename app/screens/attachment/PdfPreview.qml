@@ -33,10 +33,12 @@ Item {
     clip: true
 
     PdfDocument {
-        id: document
+        id: pdf
         source: preview.viewModel ? preview.viewModel.localFile : ""
-        onStatusChanged: {
-            if (status === PdfDocument.Error && preview.viewModel)
+        // PdfDocument.Error names the error codes in QML, not the status.
+        readonly property bool failed: status === 4
+        onFailedChanged: {
+            if (failed && preview.viewModel)
                 preview.viewModel.reportPdfError(error)
         }
     }
@@ -45,8 +47,8 @@ Item {
         id: pages
         objectName: "pdfPages"
         anchors.fill: parent
-        visible: document.status === PdfDocument.Ready
-        model: document.status === PdfDocument.Ready ? document.pageCount : 0
+        visible: pdf.status === PdfDocument.Ready
+        model: pdf.status === PdfDocument.Ready ? pdf.pageCount : 0
         spacing: 10
         topMargin: preview.margin
         bottomMargin: preview.margin
@@ -60,7 +62,7 @@ Item {
         delegate: Item {
             id: slot
             required property int index
-            readonly property size points: document.pagePointSize(index)
+            readonly property size points: pdf.pagePointSize(index)
             width: preview.pageWidth + 2 * preview.margin
             height: points.width > 0 ? preview.pageWidth * points.height / points.width
                                      : preview.pageWidth * 1.414
@@ -85,7 +87,8 @@ Item {
                     id: page
                     objectName: "pdfPageImage"
                     anchors.fill: parent
-                    document: document
+                    document: pdf
+                    source: pdf.source
                     currentFrame: slot.index
                     asynchronous: true
                     cache: false
@@ -118,15 +121,15 @@ Item {
         objectName: "pdfProgress"
         anchors.centerIn: parent
         palette.dark: "white"
-        running: document.status === PdfDocument.Loading
+        running: pdf.status === PdfDocument.Loading
         visible: running
     }
     Text {
         objectName: "pdfError"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 48)
-        visible: document.status === PdfDocument.Error
-        text: "PDF を 表示できません: " + document.error
+        visible: pdf.failed
+        text: "PDF を 表示できません: " + pdf.error
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
