@@ -92,6 +92,11 @@ Item {
                 properties: { "router": page.router },
                 fallback: placeholder
             },
+            "search": {
+                source: "qrc:/qt/qml/Tamiro/screens/search/SearchScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            },
             "dm": { component: dmList },
             "rooms": { component: rooms }
         })

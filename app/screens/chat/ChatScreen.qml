@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tamiro
 import "../../widgets"
 import "../room_admin"
+import "../attachment/attachment_viewer.js" as Viewer
 
 // "/rooms/<id>": one room's conversation. The header, the timeline (newest at the bottom,
 // growing upwards, older pages fetched near the top), the quote strip, who is typing, and the
@@ -133,7 +134,7 @@ Rectangle {
                 width: ListView.view.width
                 chat: root.viewModel
                 presence: presenceWatcher
-                onAttachmentOpened: attachment => attachmentPlaceholder.show(attachment)
+                onAttachmentOpened: attachment => Viewer.openAttachment(root, attachment)
             }
 
             // At the top (the oldest end): the progress row of an older page.
@@ -299,10 +300,5 @@ Rectangle {
         roomId: root.roomId
         onNotice: (text, durationMs) => root.showSnackbar(text, durationMs)
         onLeavingNotice: (text, durationMs) => root.notice(text, durationMs)
-    }
-
-    AttachmentPlaceholder {
-        id: attachmentPlaceholder
-        objectName: "attachmentPlaceholder"
     }
 }

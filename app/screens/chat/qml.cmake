@@ -6,7 +6,6 @@ list(APPEND TAMIRO_UI_SOURCES
   screens/chat/typing_watcher.h screens/chat/typing_watcher.cpp
 )
 list(APPEND TAMIRO_UI_QML
-  screens/chat/AttachmentPlaceholder.qml
   screens/chat/AttachmentTile.qml
   screens/chat/ChatHeader.qml
   screens/chat/ChatScreen.qml

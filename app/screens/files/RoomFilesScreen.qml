@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import Tamiro
 import "../../widgets"
+import "../attachment/attachment_viewer.js" as Viewer
 
 // "/rooms/<id>/files": every file shared in the room; tapping one opens it in the attachment
 // viewer.
@@ -30,6 +31,7 @@ SideListPage {
     // The one place that shows a file: hands it to the attachment viewer.
     function openAttachment(name, kind, url) {
         root.attachmentOpened(name, kind, url)
+        Viewer.openViewer(root, name, kind, url)
     }
 
     objectName: "roomFilesScreen"
