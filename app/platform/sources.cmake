@@ -3,6 +3,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   platform/keychain_secure_store.h platform/keychain_secure_store.cpp
   platform/sign_in_browser.h platform/sign_in_browser.cpp
   platform/push_platform.h platform/push_platform.cpp
+  platform/package_info.h platform/package_info.cpp
 )
 if(WIN32)
   list(APPEND TAMIRO_CORE_SOURCES platform/windows/stack_frames_windows.cpp)
