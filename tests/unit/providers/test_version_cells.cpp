@@ -6,9 +6,11 @@
 #include "providers/service_providers.h"
 #include "providers/version_providers.h"
 #include "services/auth_state_notifier.h"
+#include "services/current_version.h"
 #include "services/token_storage.h"
 
 #include "memory_secure_store.h"
+#include "task_wait.h"
 #include "test_main.h"
 
 #include <optional>
@@ -90,9 +92,11 @@ private slots:
         QCOMPARE(seen, (QList<bool>{true, false, true, false}));
     }
 
-    // Without an override the running version is the build's own.
+    // Without an override the running version is the build's own, once start-up has filled
+    // the cache.
     void currentVersionIsTheBuilds()
     {
+        testing::await(initCurrentVersionCache());
         ProviderContainer c(std::vector<Override>{});
         const DeploymentSettings build = DeploymentSettings::fromBuild();
         QVERIFY(!build.appVersion.isEmpty());
