@@ -56,7 +56,17 @@ Item {
                 fallback: chatPlaceholder
             },
             "dm": { component: dmWelcome },
-            "rooms": { component: welcome }
+            "rooms": { component: welcome },
+            "settings": {
+                source: "qrc:/qt/qml/Tamiro/screens/settings/NotificationSettingsScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            },
+            "version": {
+                source: "qrc:/qt/qml/Tamiro/screens/version/VersionCheckScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            }
         })
         defaultPage: ({ component: placeholder })
     }

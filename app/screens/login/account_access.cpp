@@ -37,7 +37,8 @@ QCoro::Task<AuthResult> fetchMe(ProviderContainer &container)
 
 void setLoggedIn(ProviderContainer &container, const AuthResult &result)
 {
-    authStateProvider.notifier(container)->setLoggedIn(result.user, result.tenants);
+    authStateProvider.notifier(container)->setLoggedIn(result.user, result.tenants,
+                                                      result.appVersions);
 }
 
 QCoro::Task<> setUpPush(ProviderContainer &container)
