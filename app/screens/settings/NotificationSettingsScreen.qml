@@ -71,7 +71,7 @@ Rectangle {
                         width: parent.width
                         title: modelData.title
                         subtitle: modelData.subtitle
-                        on: modelData.on
+                        on: screen.viewModel.values[modelData.key] === true
                         enabled: !screen.viewModel.saving
                         onToggled: value => screen.viewModel.toggle(modelData.key, value)
                     }

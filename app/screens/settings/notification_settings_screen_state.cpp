@@ -6,7 +6,6 @@
 #include "providers/version_providers.h"
 #include "services/mobile_api_service.h"
 
-#include <QVariantMap>
 
 namespace tamiro {
 
@@ -87,15 +86,21 @@ std::optional<NotificationSettings> NotificationSettingsScreenState::shown() con
 
 QVariantList NotificationSettingsScreenState::switches() const
 {
-    const NotificationSettings settings = shown().value_or(NotificationSettings());
     QVariantList out;
     for (const SwitchText &text : switchTexts()) {
-        const QString key = QString::fromLatin1(text.key);
-        out.append(QVariantMap{{QStringLiteral("key"), key},
+        out.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(text.key)},
                                {QStringLiteral("title"), text.title},
-                               {QStringLiteral("subtitle"), text.subtitle},
-                               {QStringLiteral("on"), settings.value(key)}});
+                               {QStringLiteral("subtitle"), text.subtitle}});
     }
+    return out;
+}
+
+QVariantMap NotificationSettingsScreenState::values() const
+{
+    const NotificationSettings settings = shown().value_or(NotificationSettings());
+    QVariantMap out;
+    for (const QString &key : NotificationSettings::keys())
+        out.insert(key, settings.value(key));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -24,8 +25,10 @@ class NotificationSettingsScreenState : public tamiro::ScreenState {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
-    // The switches in display order: maps with key, title, subtitle and on.
-    Q_PROPERTY(QVariantList switches READ switches NOTIFY changed)
+    // The switches in display order: maps with key, title and subtitle.
+    Q_PROPERTY(QVariantList switches READ switches CONSTANT)
+    // Whether each switch is on, by key.
+    Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
     // "タミロ v1.0.2+63"; "タミロ" when the version cannot be read.
     Q_PROPERTY(QString footerText READ footerText CONSTANT)
 
@@ -39,6 +42,7 @@ public:
     QString errorText() const;
     bool saving() const { return m_saving; }
     QVariantList switches() const;
+    QVariantMap values() const;
     QString footerText() const { return m_footerText; }
     // What the switches show: the local copy once there is one, else the loaded settings.
     std::optional<NotificationSettings> shown() const;

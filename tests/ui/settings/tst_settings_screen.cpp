@@ -78,6 +78,7 @@ private slots:
         QCOMPARE(textOf(findItem(root(), "versionFooter")).left(5), QStringLiteral("タミロ v"));
         QCOMPARE(textOf(findItem(root(), "dndSubtitle")),
                  QStringLiteral("一定時間 push を 止めて 集中 / 休憩"));
+        QTest::qWait(400); // the switches' knobs finish sliding for the picture
         saveScreenshot(*m_view, QStringLiteral("settings"));
     }
 
@@ -198,6 +199,7 @@ private slots:
             QQuickItem *row = findItem(m_view->contentItem(), choice);
             QVERIFY(isShown(row));
             QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(row));
+            QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), kTimeout);
             QTRY_VERIFY_WITH_TIMEOUT(
                 m_server->testMode().requestsTo("/api/mobile/auth/me").size() == 1, kTimeout);
             QTRY_VERIFY_WITH_TIMEOUT(!dnd->busy(), kTimeout);
@@ -231,7 +233,9 @@ private:
         if (!m_view)
             return false;
         m_state->setParent(m_view.get());
-        return QTest::qWaitFor([this] { return rowItem("desktop") != nullptr; }, kTimeout);
+        return QTest::qWaitFor(
+            [this] { return m_state->shown().has_value() && rowItem("desktop") != nullptr; },
+            kTimeout);
     }
     QQuickItem *root() const { return m_view->rootObject(); }
     QQuickItem *rowItem(const char *key) const
