@@ -45,12 +45,10 @@ Dialog {
         }
     }
     contentItem: Column {
-        width: 360
-        implicitWidth: 360
         spacing: 12
         Text {
             objectName: "updateStatus"
-            width: parent.width
+            width: 360
             text: dialog.viewModel ? dialog.viewModel.statusText : ""
             color: Theme.text
             font.pixelSize: 14
@@ -58,7 +56,7 @@ Dialog {
         }
         ProgressBar {
             objectName: "updateProgress"
-            width: parent.width
+            width: 360
             from: 0
             to: 1
             indeterminate: !dialog.viewModel || dialog.viewModel.progress === 0
@@ -66,7 +64,7 @@ Dialog {
         }
         Text {
             objectName: "updatePercent"
-            width: parent.width
+            width: 360
             horizontalAlignment: Text.AlignRight
             text: dialog.viewModel ? dialog.viewModel.percentText : ""
             color: Theme.secondaryText

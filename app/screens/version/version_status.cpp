@@ -17,7 +17,8 @@ VersionStatus VersionStatus::of(const std::optional<QString> &current,
     s.showMinimum = true;
     s.minimumText = windows->minimum();
     s.updateAvailable = current && AppVersions::compare(*current, windows->latest()) < 0;
-    s.upToDate = !s.updateAvailable;
+    // Only a known version can be called the latest.
+    s.upToDate = current && !s.updateAvailable;
     if (s.updateAvailable) {
         s.updateNotice = QStringLiteral("新しいバージョン ") + *current + QStringLiteral(" → ") +
                          windows->latest() + QStringLiteral(" が利用可能です");

@@ -16,7 +16,7 @@ struct VersionStatus {
     bool showMinimum = false; // only with an announcement
     QString minimumText;
     bool updateAvailable = false;
-    bool upToDate = false;   // "最新バージョンです": announced, and no update
+    bool upToDate = false;   // "最新バージョンです": announced, known, and no update
     QString updateNotice;    // "新しいバージョン A → B が利用可能です"
     QString downloadUrl;     // empty when none is announced
     QString releaseNotesUrl; // empty when none is announced

@@ -5,6 +5,7 @@
 #include "providers/auth_providers.h"
 #include "providers/service_providers.h"
 #include "providers/version_providers.h"
+#include "screens/version/version_status.h"
 #include "services/auth_state_notifier.h"
 #include "services/current_version.h"
 #include "services/token_storage.h"
@@ -39,34 +40,71 @@ class TestVersionCells : public QObject {
     Q_OBJECT
 
 private slots:
+    // One comparison decides the sidebar's dot and what the version screen shows.
     void hasUpdate_data()
     {
         QTest::addColumn<OptionalText>("current");
         QTest::addColumn<OptionalVersions>("versions");
         QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("currentRow");
+        QTest::addColumn<QString>("latestRow");
+        QTest::addColumn<bool>("upToDate");
         const OptionalText running = QStringLiteral("1.0.2+63");
         QTest::newRow("newer patch without a build")
-            << running << OptionalVersions(announced("1.0.3")) << true;
-        QTest::newRow("newer build") << running << OptionalVersions(announced("1.0.2+64")) << true;
-        QTest::newRow("same version")
-            << running << OptionalVersions(announced("1.0.2+63")) << false;
-        QTest::newRow("older") << running << OptionalVersions(announced("1.0.1+99")) << false;
+            << running << OptionalVersions(announced("1.0.3")) << true << "1.0.2+63" << "1.0.3"
+            << false;
+        QTest::newRow("newer build") << running << OptionalVersions(announced("1.0.2+64")) << true
+                                     << "1.0.2+63" << "1.0.2+64" << false;
+        QTest::newRow("same version") << running << OptionalVersions(announced("1.0.2+63"))
+                                      << false << "1.0.2+63" << "1.0.2+63" << true;
+        QTest::newRow("older") << running << OptionalVersions(announced("1.0.1+99")) << false
+                               << "1.0.2+63" << "1.0.1+99" << true;
         QTest::newRow("entry without latest (0.0.0+0)")
-            << running << OptionalVersions(announced(QString())) << false;
-        QTest::newRow("no Windows entry")
-            << running << OptionalVersions(announced("9.0.0", "android")) << false;
-        QTest::newRow("nothing announced") << running << OptionalVersions() << false;
+            << running << OptionalVersions(announced(QString())) << false << "1.0.2+63"
+            << "0.0.0+0" << true;
+        QTest::newRow("no Windows entry") << running
+                                          << OptionalVersions(announced("9.0.0", "android"))
+                                          << false << "1.0.2+63" << "不明" << false;
+        QTest::newRow("nothing announced")
+            << running << OptionalVersions() << false << "1.0.2+63" << "不明" << false;
         QTest::newRow("running version unknown")
-            << OptionalText() << OptionalVersions(announced("9.0.0")) << false;
+            << OptionalText() << OptionalVersions(announced("9.0.0")) << false << "取得中..."
+            << "9.0.0" << false;
     }
     void hasUpdate()
     {
         QFETCH(OptionalText, current);
         QFETCH(OptionalVersions, versions);
         QFETCH(bool, expected);
+        QFETCH(QString, currentRow);
+        QFETCH(QString, latestRow);
+        QFETCH(bool, upToDate);
         auto c = container(current);
         auth(*c)->setLoggedIn(kUser, {}, versions);
         QCOMPARE(c->read(hasUpdateProvider), expected);
+
+        const std::optional<AppVersionInfo> windows =
+            versions ? versions->windows() : std::nullopt;
+        const VersionStatus screen = VersionStatus::of(current, windows, false);
+        QCOMPARE(screen.updateAvailable, expected);
+        QCOMPARE(screen.currentText, currentRow);
+        QCOMPARE(screen.latestText, latestRow);
+        QCOMPARE(screen.showMinimum, windows.has_value());
+        QCOMPARE(screen.upToDate, upToDate);
+        QCOMPARE(screen.updateNotice.isEmpty(), !expected);
+        if (expected) {
+            QCOMPARE(screen.updateNotice, QStringLiteral("新しいバージョン ") + *current +
+                                              QStringLiteral(" → ") + latestRow +
+                                              QStringLiteral(" が利用可能です"));
+            QCOMPARE(screen.downloadUrl, QStringLiteral("https://example.jp/setup.exe"));
+        }
+    }
+
+    // Without an announcement the latest row says whether a refresh is still asking.
+    void latestRowWhileRefreshing()
+    {
+        QCOMPARE(VersionStatus::of(QStringLiteral("1.0.2+63"), std::nullopt, true).latestText,
+                 QStringLiteral("確認中..."));
     }
 
     // The dot follows every new sign-in state: it goes as soon as the announcement no longer
