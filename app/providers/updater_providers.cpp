@@ -11,9 +11,9 @@
 
 namespace tamiro {
 
-const Provider<std::shared_ptr<InstallerLauncher>> installerLauncherProvider(
-    QStringLiteral("installerLauncherProvider"),
-    [](Ref) { return InstallerLauncher::forThisPlatform(); });
+const Provider<std::shared_ptr<InstallerLauncher>>
+    installerLauncherProvider(QStringLiteral("installerLauncherProvider"),
+                              [](Ref) { return InstallerLauncher::forThisPlatform(); });
 
 const Provider<std::shared_ptr<WindowsAutoUpdater>> autoUpdaterProvider(
     QStringLiteral("autoUpdaterProvider"), [](Ref ref) -> std::shared_ptr<WindowsAutoUpdater> {

@@ -7,13 +7,13 @@
 
 namespace tamiro {
 
-const Provider<std::optional<PackageInfo>> packageInfoProvider(
-    QStringLiteral("packageInfoProvider"),
-    [](Ref) -> std::optional<PackageInfo> { return PackageInfo::read(); });
+const Provider<std::optional<PackageInfo>>
+    packageInfoProvider(QStringLiteral("packageInfoProvider"),
+                        [](Ref) -> std::optional<PackageInfo> { return PackageInfo::read(); });
 
-const Provider<std::optional<QString>> currentVersionProvider(
-    QStringLiteral("currentVersionProvider"),
-    [](Ref) -> std::optional<QString> { return currentVersionCache(); });
+const Provider<std::optional<QString>>
+    currentVersionProvider(QStringLiteral("currentVersionProvider"),
+                           [](Ref) -> std::optional<QString> { return currentVersionCache(); });
 
 const Provider<bool> hasUpdateProvider(QStringLiteral("hasUpdateProvider"), [](Ref ref) {
     const AsyncValue<AuthSnapshot> state = ref.watch(authStateProvider);

@@ -48,8 +48,8 @@ QString trustedSigner(const QString &path)
         CRYPT_PROVIDER_CERT *cert = sgnr ? WTHelperGetProvCertFromChain(sgnr, 0) : nullptr;
         if (cert && cert->pCert) {
             wchar_t name[512];
-            const DWORD length = CertGetNameStringW(
-                cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, DWORD(std::size(name)));
+            const DWORD length = CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
+                                                    nullptr, name, DWORD(std::size(name)));
             if (length > 1)
                 signer = QString::fromWCharArray(name, int(length - 1));
         }
@@ -65,7 +65,10 @@ QString trustedSigner(const QString &path)
 
 class WindowsInstallerLauncher final : public InstallerLauncher {
 public:
-    explicit WindowsInstallerLauncher(QString publisher) : m_publisher(std::move(publisher)) {}
+    explicit WindowsInstallerLauncher(QString publisher)
+        : m_publisher(std::move(publisher))
+    {
+    }
 
     void verifyInstaller(const QString &installerPath) override
     {

@@ -35,11 +35,13 @@ constexpr std::array<Choice, 5> kChoices{{
 } // namespace
 
 DndTileState::DndTileState(QObject *parent)
-    : ScreenState(nullptr, parent), m_now([] { return QDateTime::currentDateTime(); })
+    : ScreenState(nullptr, parent)
+    , m_now([] { return QDateTime::currentDateTime(); })
 {
 }
 
-DndTileState::DndTileState(ProviderContainer *container, QObject *parent) : DndTileState(parent)
+DndTileState::DndTileState(ProviderContainer *container, QObject *parent)
+    : DndTileState(parent)
 {
     setContainerObject(container);
     start();

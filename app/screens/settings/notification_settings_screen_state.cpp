@@ -6,7 +6,6 @@
 #include "providers/version_providers.h"
 #include "services/mobile_api_service.h"
 
-
 namespace tamiro {
 
 namespace {
@@ -21,16 +20,20 @@ const QList<SwitchText> &switchTexts()
 {
     static const QList<SwitchText> texts = {
         {"mobile_push_all", QStringLiteral("すべての新着メッセージを通知 (モバイルのみ)"),
-         QStringLiteral("ON にすると ミュート していない 全ルーム の メッセージ を スマホ プッシュ で "
-                        "受け取ります。 メール / Mac / Web の 通知は 下の 設定 に 従います。")},
+         QStringLiteral(
+             "ON にすると ミュート していない 全ルーム の メッセージ を スマホ プッシュ で "
+             "受け取ります。 メール / Mac / Web の 通知は 下の 設定 に 従います。")},
         {"mention_email", QStringLiteral("メンション (メール)"),
          QStringLiteral("@メンションされた時にメールを受け取る")},
         {"mention_push", QStringLiteral("メンション (プッシュ)"),
          QStringLiteral("@メンションされた時に端末通知を受け取る")},
-        {"dm_email", QStringLiteral("DM (メール)"), QStringLiteral("DM が来た時にメールを受け取る")},
-        {"dm_push", QStringLiteral("DM (プッシュ)"), QStringLiteral("DM が来た時に端末通知を受け取る")},
+        {"dm_email", QStringLiteral("DM (メール)"),
+         QStringLiteral("DM が来た時にメールを受け取る")},
+        {"dm_push", QStringLiteral("DM (プッシュ)"),
+         QStringLiteral("DM が来た時に端末通知を受け取る")},
         {"sound", QStringLiteral("通知音"), QStringLiteral("受信時にサウンドを鳴らす")},
-        {"desktop", QStringLiteral("デスクトップ通知"), QStringLiteral("PC ブラウザでも通知を出す")},
+        {"desktop", QStringLiteral("デスクトップ通知"),
+         QStringLiteral("PC ブラウザでも通知を出す")},
     };
     return texts;
 }

@@ -34,7 +34,8 @@ std::optional<AppVersionInfo> announcedWindows(ProviderContainer &c)
 
 } // namespace
 
-VersionCheckScreenState::VersionCheckScreenState(QObject *parent) : ScreenState(nullptr, parent)
+VersionCheckScreenState::VersionCheckScreenState(QObject *parent)
+    : ScreenState(nullptr, parent)
 {
     m_status = VersionStatus::of(std::nullopt, std::nullopt, false);
 }

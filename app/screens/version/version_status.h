@@ -11,8 +11,8 @@ namespace tamiro {
 // What the version screen shows for the running version against the announced Windows
 // release. The same comparison decides the sidebar's update dot.
 struct VersionStatus {
-    QString currentText;     // the running version, "取得中..." until it is known
-    QString latestText;      // the latest release, "確認中..." / "不明" without an announcement
+    QString currentText; // the running version, "取得中..." until it is known
+    QString latestText;  // the latest release, "確認中..." / "不明" without an announcement
     bool showMinimum = false; // only with an announcement
     QString minimumText;
     bool updateAvailable = false;

@@ -1,7 +1,7 @@
 #include "services/updater/installer_download.h"
 
-#include "services/deployment_settings.h"
 #include "services/api_client.h"
+#include "services/deployment_settings.h"
 #include "services/updater/update_error.h"
 
 #include <QCoroNetworkReply>

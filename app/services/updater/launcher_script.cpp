@@ -29,7 +29,8 @@ QString launcherScriptText(const LauncherScriptInput &in)
         QStringLiteral("f.WriteLine Now & \" launching {EXE}\""),
         QStringLiteral("f.Close"),
         QStringLiteral("On Error Goto 0"),
-        QStringLiteral("' [Run] uses skipifsilent, so launch the new exe ourselves (normal window)"),
+        QStringLiteral(
+            "' [Run] uses skipifsilent, so launch the new exe ourselves (normal window)"),
         QStringLiteral("sh.Run q & \"{EXE}\" & q, 1, False"),
         QStringLiteral("' cleanup"),
         QStringLiteral("On Error Resume Next"),

@@ -12,7 +12,8 @@ namespace tamiro {
 class UpdateError : public std::exception {
 public:
     explicit UpdateError(const QString &text, bool cancelled = false)
-        : m_text(text.toUtf8()), m_cancelled(cancelled)
+        : m_text(text.toUtf8())
+        , m_cancelled(cancelled)
     {
     }
 

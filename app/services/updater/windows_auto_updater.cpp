@@ -1,8 +1,8 @@
 #include "services/updater/windows_auto_updater.h"
 
 #include "platform/installer_launcher.h"
-#include "services/log.h"
 #include "services/api_client.h"
+#include "services/log.h"
 #include "services/updater/installer_download.h"
 #include "services/updater/launcher_script.h"
 #include "services/updater/update_error.h"
@@ -27,7 +27,8 @@ const QString kTag = QStringLiteral("WinUpdater");
 
 WindowsAutoUpdater::WindowsAutoUpdater(std::shared_ptr<InstallerLauncher> launcher,
                                        Environment environment)
-    : m_launcher(std::move(launcher)), m_env(std::move(environment))
+    : m_launcher(std::move(launcher))
+    , m_env(std::move(environment))
 {
 }
 

@@ -4,8 +4,8 @@
 
 #include "devserver_fixture.h"
 #include "platform/installer_launcher.h"
-#include "services/log.h"
 #include "services/api_client.h"
+#include "services/log.h"
 #include "services/updater/installer_download.h"
 #include "services/updater/launcher_script.h"
 #include "services/updater/update_error.h"
@@ -78,9 +78,8 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), 1.0);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
-        QCOMPARE(m_launcher->calls,
-                 (QStringList{"verify " + updater.installerPath(),
-                              "start " + updater.scriptPath(), "exit 0"}));
+        QCOMPARE(m_launcher->calls, (QStringList{"verify " + updater.installerPath(),
+                                                 "start " + updater.scriptPath(), "exit 0"}));
         QFile downloaded(updater.installerPath());
         QVERIFY(downloaded.open(QIODevice::ReadOnly));
         QCOMPARE(downloaded.readAll(), installer);
@@ -92,9 +91,9 @@ private slots:
         input.executablePath = QDir::toNativeSeparators("/opt/tamiro/tamiro");
         QCOMPARE(m_launcher->scriptAtStart, launcherScriptFileBytes(launcherScriptText(input)));
         QCOMPARE(log.linesWithTag("WinUpdater"),
-                 (QStringList{"[WinUpdater] downloading " + downloadUrl() + " -> " +
-                                  updater.installerPath(),
-                              "[WinUpdater] spawning vbs launcher (hidden), then exiting pid 4242"}));
+                 (QStringList{
+                     "[WinUpdater] downloading " + downloadUrl() + " -> " + updater.installerPath(),
+                     "[WinUpdater] spawning vbs launcher (hidden), then exiting pid 4242"}));
     }
 
     // Each refusal leaves the temporary directory empty and the process running.
@@ -106,14 +105,16 @@ private slots:
         QTest::addColumn<int>("serverStatus");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("messageStart");
-        const QString tooSmall = QStringLiteral("インストーラ ダウンロード失敗 ( ファイルサイズ不足 )");
+        const QString tooSmall =
+            QStringLiteral("インストーラ ダウンロード失敗 ( ファイルサイズ不足 )");
         QTest::newRow("500-byte answer") << false << "http" << 500 << 0 << 1 << tooSmall;
         QTest::newRow("1023 bytes") << false << "http" << 1023 << 0 << 1 << tooSmall;
         QTest::newRow("http URL of a release build")
             << true << "http" << 4096 << 0 << 0 << "インストーラの URL が https ではありません";
         QTest::newRow("not a URL at all")
             << false << "" << 4096 << 0 << 0 << "インストーラの URL が https ではありません";
-        QTest::newRow("server error") << false << "http" << 4096 << 500 << 1 << "Error transferring";
+        QTest::newRow("server error")
+            << false << "http" << 4096 << 500 << 1 << "Error transferring";
     }
     void refuses()
     {
@@ -131,8 +132,8 @@ private slots:
         if (productionBuild)
             settings = settings.withOrigin(QUrl(QStringLiteral("https://chat.example.jp")));
         WindowsAutoUpdater updater = updaterFor(settings);
-        const QString url = scheme.isEmpty() ? QStringLiteral("tamiro-update-setup.exe")
-                                             : downloadUrl();
+        const QString url =
+            scheme.isEmpty() ? QStringLiteral("tamiro-update-setup.exe") : downloadUrl();
 
         QString message;
         try {
@@ -191,32 +192,36 @@ private slots:
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("https") << "https://chat.example.jp" << "https://cdn.example.jp/s.exe" << true;
-        QTest::newRow("http in a release build")
-            << "https://chat.example.jp" << "http://chat.example.jp/s.exe" << false;
+        QTest::newRow("https") << "https://chat.example.jp"
+                               << "https://cdn.example.jp/s.exe" << true;
+        QTest::newRow("http in a release build") << "https://chat.example.jp"
+                                                 << "http://chat.example.jp/s.exe" << false;
         QTest::newRow("devserver origin") << "http://127.0.0.1:8787"
                                           << "http://127.0.0.1:8787/downloads/s.exe" << true;
-        QTest::newRow("other port beside the devserver")
-            << "http://127.0.0.1:8787" << "http://127.0.0.1:9999/s.exe" << false;
-        QTest::newRow("other host beside the devserver")
-            << "http://127.0.0.1:8787" << "http://example.jp:8787/s.exe" << false;
-        QTest::newRow("file URL") << "http://127.0.0.1:8787" << "file:///tmp/s.exe" << false;
-        QTest::newRow("relative") << "https://chat.example.jp" << "/downloads/s.exe" << false;
+        QTest::newRow("other port beside the devserver") << "http://127.0.0.1:8787"
+                                                         << "http://127.0.0.1:9999/s.exe" << false;
+        QTest::newRow("other host beside the devserver") << "http://127.0.0.1:8787"
+                                                         << "http://example.jp:8787/s.exe" << false;
+        QTest::newRow("file URL") << "http://127.0.0.1:8787"
+                                  << "file:///tmp/s.exe" << false;
+        QTest::newRow("relative") << "https://chat.example.jp"
+                                  << "/downloads/s.exe" << false;
     }
     void allowedUrls()
     {
         QFETCH(QString, service);
         QFETCH(QString, url);
         QFETCH(bool, allowed);
-        const DeploymentSettings settings = DeploymentSettings::fromBuild().withOrigin(QUrl(service));
+        const DeploymentSettings settings =
+            DeploymentSettings::fromBuild().withOrigin(QUrl(service));
         QCOMPARE(isAllowedInstallerUrl(QUrl(url), settings), allowed);
     }
 
 private:
     QString downloadUrl() const
     {
-        return m_server->origin().toString(QUrl::StripTrailingSlash) + QStringLiteral("/downloads/") +
-               kFileName;
+        return m_server->origin().toString(QUrl::StripTrailingSlash) +
+               QStringLiteral("/downloads/") + kFileName;
     }
     WindowsAutoUpdater updaterFor(const DeploymentSettings &settings) const
     {

@@ -125,7 +125,8 @@ private slots:
         QVERIFY(!toggle->property("checked").toBool());
 
         QQuickItem *snackbar = findItem(root(), "snackbarText");
-        QTRY_VERIFY_WITH_TIMEOUT(textOf(snackbar).startsWith(QStringLiteral("保存失敗: ")), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(snackbar).startsWith(QStringLiteral("保存失敗: ")),
+                                 kTimeout);
         QVERIFY(toggle->property("checked").toBool());
         QVERIFY(!m_state->saving());
         QVERIFY(toggle->isEnabled());
@@ -170,8 +171,8 @@ private slots:
         const QDateTime now(QDate(2026, 12, 16), QTime(13, 0));
         QJsonObject user{{"id", 1}, {"name", QStringLiteral("佐藤 陽菜")}};
         if (untilMinutesFromNow != 0)
-            user.insert("dnd_until", now.addSecs(untilMinutesFromNow * 60).toOffsetFromUtc(
-                                                           now.offsetFromUtc())
+            user.insert("dnd_until", now.addSecs(untilMinutesFromNow * 60)
+                                         .toOffsetFromUtc(now.offsetFromUtc())
                                          .toString(Qt::ISODate));
         authStateProvider.notifier(*m_container)->setLoggedIn(AppUser::fromJson(user), {});
         DndTileState state(m_container.get());

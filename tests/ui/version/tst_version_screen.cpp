@@ -180,7 +180,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_launcher->calls, (QStringList{"verify", "start", "exit 0"}),
                                   kTimeout);
         QCOMPARE(m_state->progress(), 1.0);
-        QCOMPARE(m_state->statusText(), QStringLiteral("インストーラ起動中... ( 自動で再起動します )"));
+        QCOMPARE(m_state->statusText(),
+                 QStringLiteral("インストーラ起動中... ( 自動で再起動します )"));
         QCOMPARE(m_state->percentText(), QStringLiteral("100 %"));
     }
 

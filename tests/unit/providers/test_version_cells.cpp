@@ -51,22 +51,25 @@ private slots:
         QTest::addColumn<bool>("upToDate");
         const OptionalText running = QStringLiteral("1.0.2+63");
         QTest::newRow("newer patch without a build")
-            << running << OptionalVersions(announced("1.0.3")) << true << "1.0.2+63" << "1.0.3"
-            << false;
-        QTest::newRow("newer build") << running << OptionalVersions(announced("1.0.2+64")) << true
-                                     << "1.0.2+63" << "1.0.2+64" << false;
-        QTest::newRow("same version") << running << OptionalVersions(announced("1.0.2+63"))
-                                      << false << "1.0.2+63" << "1.0.2+63" << true;
+            << running << OptionalVersions(announced("1.0.3")) << true << "1.0.2+63"
+            << "1.0.3" << false;
+        QTest::newRow("newer build")
+            << running << OptionalVersions(announced("1.0.2+64")) << true << "1.0.2+63"
+            << "1.0.2+64" << false;
+        QTest::newRow("same version")
+            << running << OptionalVersions(announced("1.0.2+63")) << false << "1.0.2+63"
+            << "1.0.2+63" << true;
         QTest::newRow("older") << running << OptionalVersions(announced("1.0.1+99")) << false
-                               << "1.0.2+63" << "1.0.1+99" << true;
+                               << "1.0.2+63"
+                               << "1.0.1+99" << true;
         QTest::newRow("entry without latest (0.0.0+0)")
             << running << OptionalVersions(announced(QString())) << false << "1.0.2+63"
             << "0.0.0+0" << true;
-        QTest::newRow("no Windows entry") << running
-                                          << OptionalVersions(announced("9.0.0", "android"))
-                                          << false << "1.0.2+63" << "不明" << false;
-        QTest::newRow("nothing announced")
-            << running << OptionalVersions() << false << "1.0.2+63" << "不明" << false;
+        QTest::newRow("no Windows entry")
+            << running << OptionalVersions(announced("9.0.0", "android")) << false << "1.0.2+63"
+            << "不明" << false;
+        QTest::newRow("nothing announced") << running << OptionalVersions() << false << "1.0.2+63"
+                                           << "不明" << false;
         QTest::newRow("running version unknown")
             << OptionalText() << OptionalVersions(announced("9.0.0")) << false << "取得中..."
             << "9.0.0" << false;
@@ -83,8 +86,7 @@ private slots:
         auth(*c)->setLoggedIn(kUser, {}, versions);
         QCOMPARE(c->read(hasUpdateProvider), expected);
 
-        const std::optional<AppVersionInfo> windows =
-            versions ? versions->windows() : std::nullopt;
+        const std::optional<AppVersionInfo> windows = versions ? versions->windows() : std::nullopt;
         const VersionStatus screen = VersionStatus::of(current, windows, false);
         QCOMPARE(screen.updateAvailable, expected);
         QCOMPARE(screen.currentText, currentRow);

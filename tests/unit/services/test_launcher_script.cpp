@@ -10,7 +10,8 @@ using namespace tamiro;
 
 namespace {
 
-const char kAsciiScript[] = R"VBS(' tamiro Windows auto-update launcher (hidden). ASCII only - do not add non-ASCII.
+const char kAsciiScript[] =
+    R"VBS(' tamiro Windows auto-update launcher (hidden). ASCII only - do not add non-ASCII.
 Dim sh, fso, f, q, rc
 q = Chr(34)
 Set sh = CreateObject("WScript.Shell")
@@ -55,9 +56,9 @@ class TestLauncherScript : public QObject {
 private slots:
     void asciiPathsGiveTheScriptByteForByte()
     {
-        const QString text = launcherScriptText(inputFor(
-            QStringLiteral("C:\\Users\\sato\\AppData\\Local\\Temp"),
-            QStringLiteral("C:\\Program Files\\Tamiro\\tamiro.exe")));
+        const QString text =
+            launcherScriptText(inputFor(QStringLiteral("C:\\Users\\sato\\AppData\\Local\\Temp"),
+                                        QStringLiteral("C:\\Program Files\\Tamiro\\tamiro.exe")));
         QCOMPARE(text.toUtf8(), QByteArray(kAsciiScript));
         QCOMPARE(text.count(QLatin1Char('\n')), 25);
     }
@@ -102,7 +103,8 @@ private slots:
     {
         const QString text =
             launcherScriptText(inputFor(QStringLiteral("C:\\T\\{PID}"), QStringLiteral("{EXE}")));
-        QVERIFY(text.contains(QStringLiteral("CreateTextFile(\"C:\\T\\{PID}\\tamiro-update.log\"")));
+        QVERIFY(
+            text.contains(QStringLiteral("CreateTextFile(\"C:\\T\\{PID}\\tamiro-update.log\"")));
         QVERIFY(text.contains(QStringLiteral(" launching {EXE}\"")));
         QVERIFY(text.contains(QStringLiteral("(old pid=4242)")));
     }
