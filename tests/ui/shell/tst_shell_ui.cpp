@@ -3,9 +3,11 @@
 // and a screenshot of the whole shell.
 
 #include "qml_test_support.h"
+#include "task_wait.h"
 #include "shell_fixture.h"
 #include "test_main.h"
 
+#include "services/current_version.h"
 #include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
@@ -53,6 +55,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
+        // As start-up does before the first screen: the running version the dot compares.
+        tamiro::testing::await(tamiro::initCurrentVersionCache());
     }
     void init()
     {
@@ -454,6 +458,10 @@ void TstShellUi::pagesFollowTheRoute()
     QCOMPARE(welcomeText(),
              QStringLiteral("左のサイドバーから グループチャット / DM を選んでください"));
     router->go("/settings");
+    QVERIFY(findItem(shown(), "settingsList"));
+    router->go("/version");
+    QVERIFY(findItem(shown(), "versionCard"));
+    router->go("/search");
     QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
     QVERIFY(isShown(shown()));
     QCOMPARE(textOf(shown()->childItems().value(0)), QStringLiteral("この画面は準備中です"));
