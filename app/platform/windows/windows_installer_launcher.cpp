@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include <iterator>
 #include <string>
 
 // clang-format off

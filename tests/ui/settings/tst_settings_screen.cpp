@@ -6,6 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/provider_container.h"
+#include "providers/version_providers.h"
 #include "qml_test_support.h"
 #include "screens/settings/dnd_tile_state.h"
 #include "screens/settings/notification_settings_screen_state.h"
@@ -130,6 +131,26 @@ private slots:
         QVERIFY(toggle->property("checked").toBool());
         QVERIFY(!m_state->saving());
         QVERIFY(toggle->isEnabled());
+    }
+
+    void versionFooter_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("package read") << true << "タミロ v1.0.2+63";
+        QTest::newRow("package unreadable") << false << "タミロ";
+    }
+    void versionFooter()
+    {
+        QFETCH(bool, known);
+        QFETCH(QString, footer);
+        std::optional<PackageInfo> package;
+        if (known)
+            package = PackageInfo{"1.0.2", "63"};
+        m_container = signedInContainer(*m_server, sato, acme,
+                                        {packageInfoProvider.overrideWithValue(package)});
+        QVERIFY(open());
+        QCOMPARE(textOf(findItem(root(), "versionFooter")), footer);
     }
 
     void untilMorning_data()
