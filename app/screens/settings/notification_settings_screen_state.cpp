@@ -58,8 +58,10 @@ NotificationSettingsScreenState::~NotificationSettingsScreenState() = default;
 void NotificationSettingsScreenState::onStart()
 {
     ProviderContainer &c = *container();
-    if (const std::optional<PackageInfo> package = c.read(packageInfoProvider))
+    if (const std::optional<PackageInfo> package = c.read(packageInfoProvider)) {
         m_footerText = QStringLiteral("タミロ v") + package->versionWithBuild();
+        emit changed();
+    }
     m_subscription = std::make_unique<Subscription>(c.listen(
         notificationSettingsProvider,
         [this](const AsyncValue<NotificationSettings> &settings) {

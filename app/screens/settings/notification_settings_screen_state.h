@@ -30,7 +30,7 @@ class NotificationSettingsScreenState : public tamiro::ScreenState {
     // Whether each switch is on, by key.
     Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
     // "タミロ v1.0.2+63"; "タミロ" when the version cannot be read.
-    Q_PROPERTY(QString footerText READ footerText CONSTANT)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY changed)
 
 public:
     explicit NotificationSettingsScreenState(QObject *parent = nullptr);

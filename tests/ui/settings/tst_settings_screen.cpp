@@ -149,8 +149,11 @@ private slots:
             package = PackageInfo{"1.0.2", "63"};
         m_container = signedInContainer(*m_server, sato, acme,
                                         {packageInfoProvider.overrideWithValue(package)});
-        QVERIFY(open());
-        QCOMPARE(textOf(findItem(root(), "versionFooter")), footer);
+        // As the shell opens it: the page makes its own view-model in the application's scope.
+        AppScope::setContainer(m_container.get());
+        m_view = loadView(QStringLiteral("screens/settings/NotificationSettingsScreen.qml"), {});
+        QVERIFY(m_view);
+        QTRY_COMPARE(textOf(findItem(root(), "versionFooter")), footer);
     }
 
     void untilMorning_data()
