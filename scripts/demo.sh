@@ -75,13 +75,17 @@ echo "demo: tamiro-devserver listening on $origin"
 echo "demo: sign in as hina.sato@example.jp (two tenants) or ren.tanaka@example.jp (one)"
 
 # Without a desktop session bus (e.g. under xvfb-run) D-Bus would autolaunch one, with a
-# keyring, that outlive the demo: give the client a private bus for this run instead. If the
-# keyring then asks to be unlocked, "Cancel" keeps the sign-in in memory for this run.
+# keyring, that outlive the demo and stop the sign-in at a password prompt. Give the client a
+# private bus instead, with a keyring of its own for this run only: it lives in a scratch
+# directory (removed at the end) and is unlocked with a random password, so nothing asks and
+# no secret outlives the run.
 run_client=("$client_bin")
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
-  run_client=(dbus-run-session -- "$client_bin")
+  keyring_home="$(mktemp -d -t tamiro-demo-keyring.XXXXXX)"
+  chmod 700 "$keyring_home"
+  trap 'stop_server; rm -rf "$keyring_home"' EXIT
+  run_client=(dbus-run-session -- "$here/scripts/with-keyring.sh" "$keyring_home" "$client_bin")
 fi
-
 # The client (and its sign-in window) talk to this server only.
 set +e
 TAMIRO_DEV_SERVICE_ORIGIN="$origin" "${run_client[@]}" "$@"

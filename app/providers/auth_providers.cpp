@@ -3,6 +3,7 @@
 #include "providers/realtime_providers.h"
 #include "providers/service_providers.h"
 #include "services/auth_state_notifier.h"
+#include "services/drafts/draft_storage.h"
 #include "services/push_service.h"
 #include "services/realtime/realtime_service.h"
 
@@ -37,6 +38,10 @@ const NotifierProvider<AuthStateNotifier, AsyncValue<AuthSnapshot>>
             return container->read(pushServiceProvider).get();
         };
         deps.disconnectRealtime = [container] { return disconnectRealtime(container); };
+        deps.forgetAccountData = [container] {
+            if (container)
+                container->read(draftStorageProvider)->clearAll();
+        };
         deps.setCurrentTenantCode = [container](const std::optional<QString> &code) {
             if (container)
                 currentTenantCodeProvider.controller(*container).set(code);

@@ -134,6 +134,9 @@ ApiClient::ApiClient(const DeploymentSettings &settings, TokenStorage &tokens,
     , m_onUnauthorized(std::move(onUnauthorized))
     , m_http(std::make_unique<QNetworkAccessManager>())
 {
+    // Qt repeats a request's headers on a redirect, the bearer token included: follow only
+    // redirects that stay on the service's own origin.
+    m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 ApiClient::~ApiClient() = default;

@@ -72,6 +72,9 @@ void AttachmentFetcher::send(const QUrl &url, const std::optional<QString> &toke
         return;
     }
     QNetworkRequest request(url);
+    // The bearer token must not follow a redirect to another origin (Qt repeats the headers).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     QNetworkReply *reply = m_network->get(request);

@@ -132,6 +132,11 @@ QCoro::Task<> AuthStateNotifier::logout()
     }
     if (!self)
         co_return;
+    try {
+        if (m_deps.forgetAccountData)
+            m_deps.forgetAccountData();
+    } catch (...) {
+    }
     co_await m_deps.auth->logout();
     if (!self)
         co_return;

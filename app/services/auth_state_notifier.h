@@ -29,6 +29,9 @@ public:
         std::function<PushService *()> pushService;
         // Disconnects the realtime client at sign-out (may be empty).
         std::function<QCoro::Task<>()> disconnectRealtime;
+        // Forgets what this account left on the machine (unsent drafts) at sign-out (may be
+        // empty).
+        std::function<void()> forgetAccountData;
         // Writes the current tenant code cell.
         std::function<void(const std::optional<QString> &)> setCurrentTenantCode;
     };

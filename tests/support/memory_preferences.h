@@ -20,6 +20,10 @@ public:
     }
     void setString(const QString &key, const QString &value) override { values.insert(key, value); }
     void remove(const QString &key) override { values.remove(key); }
+    void removeKeysStartingWith(const QString &prefix) override
+    {
+        values.removeIf([&](const auto &entry) { return entry.key().startsWith(prefix); });
+    }
 
     QHash<QString, QString> values;
 };

@@ -36,6 +36,16 @@ void SettingsPreferencesStore::remove(const QString &key)
     commit();
 }
 
+void SettingsPreferencesStore::removeKeysStartingWith(const QString &prefix)
+{
+    m_settings->sync();
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys)
+        if (key.startsWith(prefix))
+            m_settings->remove(key);
+    commit();
+}
+
 void SettingsPreferencesStore::commit()
 {
     m_settings->sync();

@@ -26,6 +26,8 @@ public:
     virtual std::optional<QString> stringValue(const QString &key) = 0;
     virtual void setString(const QString &key, const QString &value) = 0;
     virtual void remove(const QString &key) = 0;
+    // Removes every key that starts with `prefix`.
+    virtual void removeKeysStartingWith(const QString &prefix) = 0;
 };
 
 // The QSettings-backed store: the application's native settings (registry on Windows, an
@@ -40,6 +42,7 @@ public:
     std::optional<QString> stringValue(const QString &key) override;
     void setString(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
+    void removeKeysStartingWith(const QString &prefix) override;
 
 private:
     void commit();

@@ -24,7 +24,7 @@ DraftStorage::~DraftStorage() = default;
 
 QString DraftStorage::keyFor(qint64 roomId)
 {
-    return QStringLiteral("tamiro-draft-room-") + QString::number(roomId);
+    return keyPrefix + QString::number(roomId);
 }
 
 QCoro::Task<QString> DraftStorage::load(qint64 roomId)
@@ -53,6 +53,14 @@ QCoro::Task<> DraftStorage::clear(qint64 roomId)
     m_pendingText.clear();
     m_store->remove(keyFor(roomId));
     co_return;
+}
+
+void DraftStorage::clearAll()
+{
+    m_timer.stop();
+    m_pendingKey.reset();
+    m_pendingText.clear();
+    m_store->removeKeysStartingWith(keyPrefix);
 }
 
 void DraftStorage::flushInternal()

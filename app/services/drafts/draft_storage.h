@@ -22,6 +22,7 @@ class DraftStorage : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultDebounce{300};
+    static inline const QString keyPrefix = QStringLiteral("tamiro-draft-room-");
 
     explicit DraftStorage(std::shared_ptr<PreferencesStore> store,
                           std::chrono::milliseconds debounce = defaultDebounce,
@@ -36,6 +37,9 @@ public:
     QCoro::Task<> flush();
     // Drops the waiting text (whichever room it belongs to) and removes the room's draft.
     QCoro::Task<> clear(qint64 roomId);
+    // Drops the waiting text and every room's draft (sign-out: the next person to sign in on
+    // this machine must not see them).
+    void clearAll();
 
     bool hasPending() const { return m_pendingKey.has_value(); }
 

@@ -20,6 +20,14 @@ namespace {
 // user's devices announced a status.
 const QString kInitialDevice = QStringLiteral("__initial__");
 
+// A typing notice counts for under six seconds.
+constexpr qint64 kTypingLifetimeMs = 6000;
+// More people typing at once than any room has: older notices make way (a member sending
+// notices in a loop cannot grow the list).
+constexpr qsizetype kMaxTypingPerRoom = 50;
+// Devices of one user whose away status is tracked; notices from further devices are ignored.
+constexpr qsizetype kMaxDevicesPerUser = 16;
+
 bool isAwayInfo(const QJsonValue &info)
 {
     return info.isObject() && info.toObject().value(QLatin1String("away")) == QJsonValue(true);
@@ -165,7 +173,10 @@ void RealtimeService::onClientStatus(const IncomingFrame &frame)
     const QJsonValue sender = frame.root.value(QLatin1String("user_id"));
     if (!sender.isUndefined() && readUserId(sender) != userId)
         return;
-    m_deviceStatuses[*userId].insert(deviceId, away);
+    QHash<QString, bool> &devices = m_deviceStatuses[*userId];
+    if (!devices.contains(deviceId) && devices.size() >= kMaxDevicesPerUser)
+        return;
+    devices.insert(deviceId, away);
     recomputeUserAway(*userId);
 }
 
@@ -180,16 +191,71 @@ void RealtimeService::onTyping(const IncomingFrame &frame)
     const QString name = valueText(frame.data.value(QLatin1String("user_name")));
 
     RoomTyping &room = m_typing[roomId];
-    if (!room.times.contains(*userId))
+    forgetExpiredTyping(room);
+    if (!room.times.contains(*userId)) {
+        if (room.order.size() >= kMaxTypingPerRoom) {
+            const qint64 oldest = room.order.takeFirst();
+            room.times.remove(oldest);
+            room.names.remove(oldest);
+            room.announceAt.remove(oldest);
+        }
         room.order.append(*userId);
+    }
     room.times.insert(*userId, now());
     room.names.insert(*userId, name);
+    // Announced again when the notice is about to expire, so that indicators drop it.
+    room.announceAt.insert(*userId, QDeadlineTimer(m_options.typingRepublishDelay));
 
     QMetaObject::invokeMethod(
         this, [this, roomId] { emit typingChanged(roomId); }, Qt::QueuedConnection);
-    // Again when the notice is about to expire, so that indicators drop it.
-    QTimer::singleShot(m_options.typingRepublishDelay, this,
-                       [this, roomId] { emit typingChanged(roomId); });
+    scheduleTypingAnnouncement(roomId);
+}
+
+void RealtimeService::forgetExpiredTyping(RoomTyping &room) const
+{
+    const qint64 current = now();
+    for (auto it = room.order.begin(); it != room.order.end();) {
+        if (current - room.times.value(*it) < kTypingLifetimeMs) {
+            ++it;
+            continue;
+        }
+        room.times.remove(*it);
+        room.names.remove(*it);
+        room.announceAt.remove(*it);
+        it = room.order.erase(it);
+    }
+}
+
+void RealtimeService::scheduleTypingAnnouncement(qint64 roomId)
+{
+    const auto found = m_typing.find(roomId);
+    if (found == m_typing.end())
+        return;
+    RoomTyping &room = *found;
+    std::optional<qint64> next;
+    for (const QDeadlineTimer &at : std::as_const(room.announceAt))
+        next = std::min(next.value_or(at.remainingTime()), at.remainingTime());
+    if (!next) {
+        if (room.order.isEmpty())
+            m_typing.erase(found); // its timer is deleted later, not inside its own timeout
+        return;
+    }
+    if (!room.timer) {
+        room.timer = std::shared_ptr<QTimer>(new QTimer(this), [](QTimer *t) { t->deleteLater(); });
+        room.timer->setSingleShot(true);
+        connect(room.timer.get(), &QTimer::timeout, this, [this, roomId] {
+            const auto it = m_typing.find(roomId);
+            if (it == m_typing.end())
+                return;
+            // One signal announces every notice due by now.
+            for (auto at = it->announceAt.begin(); at != it->announceAt.end();)
+                at = at->hasExpired() ? it->announceAt.erase(at) : std::next(at);
+            forgetExpiredTyping(*it);
+            emit typingChanged(roomId);
+            scheduleTypingAnnouncement(roomId);
+        });
+    }
+    room.timer->start(int(std::max<qint64>(*next, 0)));
 }
 
 void RealtimeService::recomputeUserAway(qint64 userId)

@@ -266,6 +266,10 @@ void RealtimeService::openSocket()
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    // Refuse an oversize frame while it arrives, not after the socket has buffered all of it
+    // (the socket closes the connection, and the usual restore follows).
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxFrameBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxFrameBytes));
     // The server's first frame can arrive before open() returns to the event loop, so listen
     // before opening.
     connect(socket, &QWebSocket::textMessageReceived, this,

@@ -5,6 +5,7 @@
 #include "services/realtime/room_lease.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -212,11 +213,18 @@ private:
     QHash<QString, QSet<qint64>> m_presenceMembers;
     QHash<qint64, QHash<QString, bool>> m_deviceStatuses;
     QSet<qint64> m_awayUsers;
+    // Typing notices of one room: only live ones are kept (they expire after six seconds),
+    // a bounded number of them, with one timer for the room that announces the next notice
+    // about to expire.
     struct RoomTyping {
         QList<qint64> order; // first notice first
         QHash<qint64, qint64> times;
         QHash<qint64, QString> names;
+        QHash<qint64, QDeadlineTimer> announceAt; // notices still to be announced as expiring
+        std::shared_ptr<QTimer> timer;
     };
+    void forgetExpiredTyping(RoomTyping &room) const;
+    void scheduleTypingAnnouncement(qint64 roomId);
     QHash<qint64, RoomTyping> m_typing;
 };
 

@@ -42,6 +42,7 @@ public:
     }
 
     QList<Notification> received;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
     // What a notification server sends when the user clicks a toast (or one of its actions).
     void invokeAction(uint id, const QString &actionKey)
@@ -67,7 +68,7 @@ public slots:
         received.append(n);
         return n.id;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
     void CloseNotification(uint id) { close(id, 3); }
 
 private:

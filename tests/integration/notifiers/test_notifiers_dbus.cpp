@@ -133,6 +133,33 @@ private slots:
         QCOMPARE(second.replacesId, 0u);
     }
 
+    // A message is shown as typed: a server that reads the body as markup gets it escaped (no
+    // link or image of the sender's choosing), a plain one gets it unchanged.
+    void toastBodyIsNeverMarkup_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("body");
+        const QStringList plain{QStringLiteral("actions"), QStringLiteral("body")};
+        const QString typed = QStringLiteral("<a href=\"file:///etc\">見て</a> & <img src=x>");
+        QTest::newRow("plain server") << plain << typed;
+        QTest::newRow("markup server")
+            << (plain + QStringList{QStringLiteral("body-markup")})
+            << QStringLiteral("&lt;a href=\"file:///etc\"&gt;見て&lt;/a&gt; &amp; &lt;img src=x&gt;");
+    }
+    void toastBodyIsNeverMarkup()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, body);
+        m_server->capabilities = capabilities;
+        m_notifier = makeNotifier(); // asks the server afresh
+        m_notifier->show(QStringLiteral("<b>山田</b>"),
+                         QStringLiteral("<a href=\"file:///etc\">見て</a> & <img src=x>"),
+                         {{QStringLiteral("room_id"), QStringLiteral("12")}});
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->received.size(), 1, 10000);
+        QCOMPARE(m_server->received.first().body, body);
+        QCOMPARE(m_server->received.first().summary, QStringLiteral("<b>山田</b>"));
+    }
+
     void activationCallsTheTapHandlerWithThePayload_data()
     {
         QTest::addColumn<NotificationPayload>("payload");

@@ -8,6 +8,7 @@
 #include "routing/router_provider.h"
 #include "services/api_client.h"
 #include "services/auth_state_notifier.h"
+#include "services/drafts/draft_storage.h"
 #include "services/mobile_api_service.h"
 #include "services/token_storage.h"
 
@@ -140,8 +141,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->read(roomsProvider).hasData(), kTimeout);
         const qint64 roomId = c->read(roomsProvider).value()->first().id();
         auto detail = c->listen(roomDetailProvider(roomId), [](const AsyncValue<RoomDetail> &) {});
+        // Unsent text, written and still waiting, and a setting that is not a draft.
+        const auto drafts = c->read(draftStorageProvider);
+        const auto preferences = c->read(preferencesStoreProvider);
+        drafts->save(roomId, QStringLiteral("内密の下書き"));
+        QCoro::waitFor(drafts->flush());
+        drafts->save(roomId + 1, QStringLiteral("書きかけ"));
+        preferences->setString(QStringLiteral("window-geometry"), QStringLiteral("kept"));
 
         QCoro::waitFor(authStateProvider.notifier(*c)->logout());
+
+        // The next person to sign in on this machine finds no draft of this account.
+        QVERIFY(!drafts->hasPending());
+        QCOMPARE(preferences->stringValue(DraftStorage::keyPrefix + QString::number(roomId)),
+                 std::nullopt);
+        QCOMPARE(preferences->stringValue(QStringLiteral("window-geometry")),
+                 QStringLiteral("kept"));
 
         QCOMPARE(c->read(currentTenantCodeProvider), std::nullopt);
         QCOMPARE(router->location(), QStringLiteral("/login"));

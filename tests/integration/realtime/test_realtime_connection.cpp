@@ -108,6 +108,24 @@ private slots:
                  QStringLiteral("private-user.1"));
     }
 
+    // A frame over the 4 MiB limit is refused by the socket before it is held in memory: the
+    // connection ends (and comes back), and the oversize event is never delivered.
+    void oversizeFrameIsRefusedBeforeItIsBuffered()
+    {
+        LogCapture log;
+        auto hina = RealtimeTestClient::create(*m_server, QStringLiteral("hina.sato@example.jp"));
+        QSignalSpy events(hina->service.get(), &RealtimeService::eventReceived);
+        QCoro::waitFor(hina->service->subscribeRoom(kAllHands));
+        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] subscribed: private-room.1")));
+
+        m_server->realtime().broadcast(
+            kAllHandsChannel, QStringLiteral("message.sent"),
+            {{QStringLiteral("body"), QString(4 * 1024 * 1024, QLatin1Char('x'))}});
+        QTRY_VERIFY(log.contains(QStringLiteral("[Realtime] socket closed")));
+        QVERIFY(!log.contains(QStringLiteral("frame too large")));
+        QCOMPARE(events.count(), 0);
+    }
+
     void subscribingTwiceSendsOnce()
     {
         auto hina = RealtimeTestClient::create(*m_server, QStringLiteral("hina.sato@example.jp"));

@@ -2,6 +2,7 @@
 #include "services/api_client.h"
 #include "services/log.h"
 #include "services/token_storage.h"
+#include "redirecting_server.h"
 #include "test_main.h"
 
 #include <QCoroTask>
@@ -158,6 +159,20 @@ private slots:
                  QStringList{QStringLiteral("[API] GET ") + origin.toString() +
                              QStringLiteral("/api/mobile/x → null ")});
         QCOMPARE(m_unauthorized, 0);
+    }
+
+    // The bearer token is for the service's origin only: a redirect elsewhere must not carry it.
+    void aRedirectToAnotherOriginCarriesNoToken()
+    {
+        m_store->values.insert(TokenStorage::tokenKey, QStringLiteral("t0k3n"));
+        RedirectingServer redirecting(url(QStringLiteral("/api/mobile/auth/me")));
+        QVERIFY(redirecting.listening());
+        ApiClient api(DeploymentSettings::fromBuild().withOrigin(redirecting.url(QString())),
+                      *m_tokens, [this] { ++m_unauthorized; });
+        failureOf([&] { return api.get(QStringLiteral("/api/mobile/auth/me")); });
+        QCOMPARE(redirecting.requests(), 1);
+        for (const auto &request : testMode().requestsTo(QStringLiteral("/api/mobile/auth/me")))
+            QCOMPARE(request.header("Authorization"), QByteArray());
     }
 
     void everyUnauthorizedAnswerCallsTheHook()

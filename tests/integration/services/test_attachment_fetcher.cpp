@@ -8,6 +8,7 @@
 #include "services/attachment_fetcher.h"
 #include "services/mobile_api_service.h"
 #include "services/token_storage.h"
+#include "redirecting_server.h"
 #include "test_main.h"
 
 #include <QNetworkAccessManager>
@@ -116,6 +117,23 @@ private slots:
         const auto requests = testMode().requestsTo(attachmentPath(m_attachmentId), "GET");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().header("Authorization"), "Bearer " + m_token.toUtf8());
+    }
+
+    // An address that redirects to another origin gets no token there: the fetch fails rather
+    // than hand the bearer token to whoever the redirect names.
+    void aRedirectToAnotherOriginCarriesNoToken()
+    {
+        RedirectingServer redirecting(attachmentUrl(m_attachmentId));
+        QVERIFY(redirecting.listening());
+        AttachmentFetcher fetcher(&m_network);
+        Reports reports;
+        reports.listen(fetcher, this);
+        fetcher.fetch(redirecting.url(QStringLiteral("/file")), m_tokens);
+        QTRY_COMPARE(reports.count(), 1);
+        QCOMPARE(redirecting.requests(), 1);
+        for (const auto &request : testMode().requestsTo(attachmentPath(m_attachmentId), "GET"))
+            QCOMPARE(request.header("Authorization"), QByteArray());
+        QCOMPARE(reports.fetched.size(), 0);
     }
 
     void failures_data()

@@ -441,7 +441,9 @@ void TestHomeShellDevserver::unreadEventReloadsAndRefreshesTenants()
     OtherMember kato(m_server, "sho.kato@example.jp");
     kato.post(11, "さくらから", "sakura");
     const auto sakuraUnread = [&] {
-        for (const Tenant &t : c->read(authStateProvider).value()->tenants)
+        // Hold the value: a range over a member of a temporary outlives the temporary.
+        const auto auth = c->read(authStateProvider).value();
+        for (const Tenant &t : auth->tenants)
             if (t.code() == "sakura")
                 return t.unreadCount();
         return qint64(-1);

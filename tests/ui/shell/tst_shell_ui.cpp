@@ -219,7 +219,9 @@ void TstShellUi::sidebarShowsTheDemoTenant()
     const QString suffix = DeploymentSettings::fromBuild().tenantHostSuffix;
     QCOMPARE(textOf(findItem(root, "tenantHost")), "acme" + suffix);
     qint64 sakura = 0;
-    for (const Tenant &t : c->read(authStateProvider).value()->tenants)
+    // Hold the value: a range over a member of a temporary outlives the temporary.
+    const auto auth = c->read(authStateProvider).value();
+    for (const Tenant &t : auth->tenants)
         sakura += t.code() == "sakura" ? t.unreadCount() : 0;
     QVERIFY(sakura > 0);
     QCOMPARE(textOf(findItem(root, "tenantBadgeText")), QString::number(sakura));

@@ -44,6 +44,7 @@ public:
         throw PreferencesError("read-only");
     }
     void remove(const QString &) override { throw PreferencesError("read-only"); }
+    void removeKeysStartingWith(const QString &) override { throw PreferencesError("read-only"); }
 };
 
 constexpr auto debounce = 150ms;
@@ -149,6 +150,24 @@ private slots:
     {
         m_drafts->save(6, QStringLiteral("not yet"));
         QCOMPARE(tamiro::testing::await(m_drafts->load(6)), QString());
+    }
+
+    void clearAllForgetsEveryDraftAndNothingElse()
+    {
+        m_drafts->save(1, QStringLiteral("one"));
+        tamiro::testing::await(m_drafts->flush());
+        m_drafts->save(12, QStringLiteral("twelve"));
+        tamiro::testing::await(m_drafts->flush());
+        m_store->setString(QStringLiteral("tamiro-other"), QStringLiteral("kept"));
+        m_drafts->save(2, QStringLiteral("waiting"));
+
+        m_drafts->clearAll();
+        QVERIFY(!m_drafts->hasPending());
+        QTest::qWait(int(debounce.count()) * 2); // the waiting text is not written later
+        QCOMPARE(stored(QStringLiteral("tamiro-draft-room-1")), QStringLiteral("<none>"));
+        QCOMPARE(stored(QStringLiteral("tamiro-draft-room-12")), QStringLiteral("<none>"));
+        QCOMPARE(stored(QStringLiteral("tamiro-draft-room-2")), QStringLiteral("<none>"));
+        QCOMPARE(stored(QStringLiteral("tamiro-other")), QStringLiteral("kept"));
     }
 
     void survivesARestart()

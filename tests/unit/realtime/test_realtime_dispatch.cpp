@@ -23,6 +23,13 @@ struct RealtimeServiceTestAccess {
     {
         return s.m_deviceStatuses.value(userId);
     }
+    static qsizetype typingEntries(const RealtimeService &s)
+    {
+        qsizetype n = 0;
+        for (const auto &room : s.m_typing)
+            n += room.times.size() + room.names.size() + room.announceAt.size();
+        return n;
+    }
 };
 } // namespace tamiro
 
@@ -408,6 +415,30 @@ private slots:
         QVERIFY(service().typingUsersForRoom(7).isEmpty());
         QTest::qWait(20);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A member sending notices in a loop (as many users or devices as it likes) cannot grow
+    // what the client keeps, nor the timers it runs.
+    void noticeFloodsStayBounded()
+    {
+        const int timersBefore = int(service().findChildren<QTimer *>().size());
+        for (int i = 0; i < 10000; ++i)
+            receive(typing(7, 2 + i, QStringLiteral("u%1").arg(i)));
+        const QList<TypingUser> typingNow = service().typingUsersForRoom(7);
+        QCOMPARE(typingNow.size(), 50);
+        QCOMPARE(typingNow.last().userId, 10001);
+        QVERIFY(Access::typingEntries(service()) <= 3 * 50);
+        QVERIFY(service().findChildren<QTimer *>().size() <= timersBefore + 1);
+
+        for (int i = 0; i < 1000; ++i)
+            receive(status(2, QStringLiteral("device-%1").arg(i), false));
+        QCOMPARE(Access::deviceStatuses(service(), 2).size(), 16);
+
+        // Expired notices are dropped, not only hidden.
+        m_now += 6000;
+        receive(typing(7, 2, QStringLiteral("again")));
+        QCOMPARE(service().typingUsersForRoom(7).size(), 1);
+        QCOMPARE(Access::typingEntries(service()), 3);
     }
 
     // --- end of the service ------------------------------------------------------------------

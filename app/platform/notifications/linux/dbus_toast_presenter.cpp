@@ -44,6 +44,56 @@ void DBusToastPresenter::show(const ToastRequest &toast)
 {
     if (!m_bus.isConnected())
         return;
+    if (m_capabilities) {
+        send(toast);
+        return;
+    }
+    m_waiting.append(toast);
+    askCapabilities();
+}
+
+void DBusToastPresenter::askCapabilities()
+{
+    if (m_askingCapabilities)
+        return;
+    m_askingCapabilities = true;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("GetCapabilities"));
+    // The toasts waiting now are the ones this question is for.
+    const qsizetype askedFor = m_waiting.size();
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, askedFor](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                m_askingCapabilities = false;
+                QDBusPendingReply<QStringList> reply = *w;
+                if (reply.isError()) {
+                    // No server: those toasts are not shown (as a failed Notify would leave
+                    // them); toasts that came later ask again.
+                    m_waiting.remove(0, std::min(askedFor, m_waiting.size()));
+                    if (!m_waiting.isEmpty())
+                        askCapabilities();
+                    return;
+                }
+                m_capabilities = reply.value();
+                const QList<ToastRequest> waiting = std::exchange(m_waiting, {});
+                for (const ToastRequest &toast : waiting)
+                    send(toast);
+            });
+}
+
+void DBusToastPresenter::send(const ToastRequest &toast)
+{
+    // Markup servers read "&", "<" and ">" as markup; everything else is plain text.
+    const bool markup =
+        m_capabilities && m_capabilities->contains(QStringLiteral("body-markup"));
+    QString body = toast.body;
+    if (markup) {
+        body.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        body.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        body.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
@@ -54,7 +104,7 @@ void DBusToastPresenter::show(const ToastRequest &toast)
     // Servers have no tags; keep ours visible for diagnostics and tests.
     hints.insert(QStringLiteral("x-tamiro-tag"), toast.tag);
     // replaces_id 0: every toast is a new entry and none replaces an earlier one.
-    call << m_options.applicationName << uint(0) << m_options.iconName << toast.title << toast.body
+    call << m_options.applicationName << uint(0) << m_options.iconName << toast.title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("開く")} << hints
          << kDefaultExpiry;
 
