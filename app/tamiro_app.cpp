@@ -7,10 +7,12 @@
 #include "root_controller.h"
 #include "routing/router.h"
 #include "routing/router_provider.h"
+#include "services/current_version.h"
 #include "services/deployment_settings.h"
 #include "services/log.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -77,8 +79,8 @@ bool TamiroApplication::start()
     // 3. Push platform: none is configured for the desktop build.
     logLine(kTag, QStringLiteral("Firebase init failed: the push platform is not configured "
                                  "for this build"));
-    // 4. The current version.
-    QCoreApplication::setApplicationVersion(DeploymentSettings::fromBuild().appVersion);
+    // 4. The current version, before anything compares against it.
+    QCoro::waitFor(initCurrentVersionCache());
     // 5. Tray and window behaviour.
     WindowsTray::instance().ensureInitialized(m_window);
     // 6. Toast notifications and the unread indicators are set up by the root; empty badge

@@ -6,6 +6,7 @@ set(TAMIRO_OAUTH_CLIENT_ID "5f0c7a52-3b9e-4d61-9a8f-2c4e7b1d0a93" CACHE STRING "
 set(TAMIRO_APP_IDENTIFIER "jp.tamiro.desktop" CACHE STRING "Reverse-domain application identifier")
 set(TAMIRO_REALTIME_APP_KEY "7d3f2a9c4b1e8f6a0c5d2e9b7a4f1c8e" CACHE STRING "Channel server application key (32 lowercase hex)")
 set(TAMIRO_TENANT_HOST_SUFFIX ".tamiro.localhost" CACHE STRING "Text shown after a tenant code on tenant tiles")
+set(TAMIRO_INSTALLER_PUBLISHER "" CACHE STRING "Signer subject name a Windows update installer must carry (empty: not checked)")
 
 function(tamiro_check_origin name value)
   if(value MATCHES "^https://[^/?#]+$")

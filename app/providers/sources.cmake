@@ -14,4 +14,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   providers/data_providers.h providers/data_providers.cpp
   providers/unread_providers.h providers/unread_providers.cpp
   providers/version_providers.h providers/version_providers.cpp
+  providers/updater_providers.h providers/updater_providers.cpp
 )

@@ -2,18 +2,18 @@
 
 #include "models/app_versions.h"
 #include "providers/auth_providers.h"
-#include "providers/service_providers.h"
 #include "services/auth_snapshot.h"
+#include "services/current_version.h"
 
 namespace tamiro {
 
-const Provider<std::optional<QString>> currentVersionProvider(
-    QStringLiteral("currentVersionProvider"), [](Ref ref) -> std::optional<QString> {
-        const DeploymentSettings settings = ref.watch(deploymentSettingsProvider);
-        if (settings.appVersion.isEmpty())
-            return std::nullopt;
-        return settings.appVersion + QStringLiteral("+") + settings.buildNumber;
-    });
+const Provider<std::optional<PackageInfo>>
+    packageInfoProvider(QStringLiteral("packageInfoProvider"),
+                        [](Ref) -> std::optional<PackageInfo> { return PackageInfo::read(); });
+
+const Provider<std::optional<QString>>
+    currentVersionProvider(QStringLiteral("currentVersionProvider"),
+                           [](Ref) -> std::optional<QString> { return currentVersionCache(); });
 
 const Provider<bool> hasUpdateProvider(QStringLiteral("hasUpdateProvider"), [](Ref ref) {
     const AsyncValue<AuthSnapshot> state = ref.watch(authStateProvider);

@@ -12,4 +12,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/push_service.h services/push_service.cpp
   services/mobile_api_service.h services/mobile_api_service.cpp
   services/attachment_fetcher.h services/attachment_fetcher.cpp
+  services/current_version.h services/current_version.cpp
 )

@@ -98,7 +98,17 @@ Item {
                 fallback: placeholder
             },
             "dm": { component: dmList },
-            "rooms": { component: rooms }
+            "rooms": { component: rooms },
+            "settings": {
+                source: "qrc:/qt/qml/Tamiro/screens/settings/NotificationSettingsScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            },
+            "version": {
+                source: "qrc:/qt/qml/Tamiro/screens/version/VersionCheckScreen.qml",
+                properties: { "router": page.router },
+                fallback: placeholder
+            }
         })
         defaultPage: ({ component: placeholder })
     }

@@ -213,18 +213,10 @@ Rectangle {
             sidebarState: sidebar.viewModel
         }
 
-        Item {
+        SidebarVersionFooter {
             Layout.fillWidth: true
-            Layout.preferredHeight: 22
-            Text {
-                objectName: "versionFooter"
-                x: 16
-                anchors.verticalCenter: parent.verticalCenter
-                text: sidebar.viewModel.versionText
-                textFormat: Text.PlainText
-                color: Palette.dimText
-                font.pixelSize: 10
-            }
+            Layout.preferredHeight: implicitHeight
+            text: sidebar.viewModel.versionText
         }
     }
 

@@ -68,10 +68,9 @@ void SidebarState::start()
     m_started = true;
     ProviderContainer &c = *m_container;
 
-    // Read once, when the footer is first shown.
-    const DeploymentSettings settings = c.read(deploymentSettingsProvider);
-    m_versionText =
-        QStringLiteral("v") + settings.appVersion + QStringLiteral("+") + settings.buildNumber;
+    // Read once, when the footer is first shown; nothing (an empty gap) when it cannot be read.
+    if (const std::optional<PackageInfo> package = c.read(packageInfoProvider))
+        m_versionText = QStringLiteral("v") + package->versionWithBuild();
 
     auto keep = [this](Subscription subscription) {
         m_subscriptions.push_back(std::make_unique<Subscription>(std::move(subscription)));

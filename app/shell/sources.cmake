@@ -20,6 +20,7 @@ list(APPEND TAMIRO_UI_QML
   shell/Sidebar.qml
   shell/SidebarTenantTile.qml
   shell/SidebarSectionHeader.qml
+  shell/SidebarVersionFooter.qml
   shell/RoomRowBase.qml
   shell/GroupListReorderable.qml
   shell/DmRow.qml

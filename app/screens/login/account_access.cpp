@@ -22,8 +22,7 @@ QList<Tenant> tenantsOf(const AsyncValue<AuthSnapshot> &state)
 
 } // namespace
 
-QCoro::Task<AuthResult> signIn(ProviderContainer &container, QString appVersion,
-                               QString deviceId)
+QCoro::Task<AuthResult> signIn(ProviderContainer &container, QString appVersion, QString deviceId)
 {
     std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
     co_return co_await auth->login(appVersion, deviceId);
@@ -37,7 +36,8 @@ QCoro::Task<AuthResult> fetchMe(ProviderContainer &container)
 
 void setLoggedIn(ProviderContainer &container, const AuthResult &result)
 {
-    authStateProvider.notifier(container)->setLoggedIn(result.user, result.tenants);
+    authStateProvider.notifier(container)->setLoggedIn(result.user, result.tenants,
+                                                       result.appVersions);
 }
 
 QCoro::Task<> setUpPush(ProviderContainer &container)
@@ -55,9 +55,10 @@ QList<Tenant> tenants(ProviderContainer &container)
 std::unique_ptr<Subscription> listenTenants(ProviderContainer &container,
                                             std::function<void(const QList<Tenant> &)> changed)
 {
-    return std::make_unique<Subscription>(container.listen(
-        authStateProvider,
-        [changed](const AsyncValue<AuthSnapshot> &state) { changed(tenantsOf(state)); }));
+    return std::make_unique<Subscription>(
+        container.listen(authStateProvider, [changed](const AsyncValue<AuthSnapshot> &state) {
+            changed(tenantsOf(state));
+        }));
 }
 
 void setCurrentTenant(ProviderContainer &container, const QString &code)

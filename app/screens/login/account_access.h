@@ -23,7 +23,8 @@ namespace account {
 QCoro::Task<AuthResult> signIn(ProviderContainer &container, QString appVersion, QString deviceId);
 // Who the token belongs to, with fresh tenants.
 QCoro::Task<AuthResult> fetchMe(ProviderContainer &container);
-// The sign-in state becomes signed in with this user and these tenants (versions kept).
+// The sign-in state becomes signed in with this user, these tenants and the announced versions
+// (the previous ones kept when the answer has none).
 void setLoggedIn(ProviderContainer &container, const AuthResult &result);
 // Push: init, then register the token.
 QCoro::Task<> setUpPush(ProviderContainer &container);

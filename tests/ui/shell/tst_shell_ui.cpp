@@ -6,9 +6,11 @@
 #include "qml_test_support.h"
 #include "redirecting_server.h"
 #include "shell_fixture.h"
+#include "task_wait.h"
 #include "test_main.h"
 
 #include "providers/app_scope.h"
+#include "services/current_version.h"
 #include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
@@ -57,6 +59,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
+        // As start-up does before the first screen: the running version the dot compares.
+        tamiro::testing::await(tamiro::initCurrentVersionCache());
     }
     void init()
     {
@@ -470,9 +474,13 @@ void TstShellUi::pagesFollowTheRoute()
         QCOMPARE(shown()->property("roomId").toInt(), 2);
     }
     router->go("/settings");
-    QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
-    QVERIFY(isShown(shown()));
-    QCOMPARE(textOf(shown()->childItems().value(0)), QStringLiteral("この画面は準備中です"));
+    QVERIFY(findItem(shown(), "settingsList"));
+    router->go("/version");
+    QVERIFY(findItem(shown(), "versionCard"));
+    router->go("/search");
+    QVERIFY(findItem(shown(), "searchQuery"));
+    router->go("/rooms/new");
+    QVERIFY(findItem(shown(), "screenTitle"));
 }
 
 // A colleague names a group with markup: every member sees exactly what was typed, in the
