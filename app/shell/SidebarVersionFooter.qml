@@ -17,6 +17,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: footer.text.length > 0
         text: footer.text
+        textFormat: Text.PlainText
         color: Palette.dimText
         font.pixelSize: 10
     }

@@ -19,6 +19,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: badge.text
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: badge.pixelSize
         font.bold: true

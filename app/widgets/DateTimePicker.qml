@@ -58,6 +58,7 @@ Popup {
             Text {
                 objectName: "chosenDate"
                 text: picker.pickerState.dateTitle
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 20
                 font.bold: true
@@ -80,6 +81,7 @@ Popup {
                     objectName: "monthTitle"
                     anchors.centerIn: parent
                     text: picker.pickerState.monthTitle
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -100,6 +102,7 @@ Popup {
                 locale: picker.calendarLocale
                 delegate: Text {
                     text: model.narrowName
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.secondaryText
                     font.pixelSize: 12
@@ -138,6 +141,7 @@ Popup {
                     }
                     contentItem: Text {
                         text: model.day
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: day.chosen ? "white" : day.enabled ? Theme.text : Theme.hintText
@@ -161,6 +165,7 @@ Popup {
             }
             Text {
                 text: picker.pickerState.dateTitle
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 16
                 font.bold: true

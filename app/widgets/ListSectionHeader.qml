@@ -15,6 +15,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         text: header.text
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 12
         font.bold: true

@@ -52,6 +52,7 @@ Rectangle {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.title
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 17
                 font.bold: true
@@ -106,6 +107,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: page.listState !== null && page.listState.empty
             text: page.emptyText
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 14
         }

@@ -43,6 +43,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: save.text
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 14
                     font.bold: true
@@ -75,6 +76,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: share.text
+                    textFormat: Text.PlainText
                     color: "#82B1FF"
                     font.pixelSize: 14
                 }

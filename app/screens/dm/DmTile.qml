@@ -65,6 +65,7 @@ Rectangle {
                     objectName: "dmTime"
                     visible: tile.relativeTime !== ""
                     text: tile.relativeTime
+                    textFormat: Text.PlainText
                     color: tile.hasUnread ? "#8A6A1F" : Theme.secondaryText // dark gold when unread
                     font.pixelSize: 10
                     font.bold: tile.hasUnread

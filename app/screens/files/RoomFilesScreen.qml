@@ -10,7 +10,7 @@ import "../attachment/attachment_viewer.js" as Viewer
 SideListPage {
     id: root
 
-    property int roomId: 0
+    property double roomId: 0
     // The application's router, when the shell hands it over; otherwise the one of the
     // application scope is used.
     property var router: null
@@ -99,6 +99,7 @@ SideListPage {
                     Text {
                         objectName: "fileSize"
                         text: model.sizeText
+                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 12
                     }

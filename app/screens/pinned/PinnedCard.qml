@@ -68,6 +68,7 @@ AbstractButton {
             anchors.rightMargin: 12
             y: 14
             text: card.pinnedText
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
         }

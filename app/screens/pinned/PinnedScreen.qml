@@ -8,7 +8,7 @@ import "../../widgets"
 SideListPage {
     id: root
 
-    property int roomId: 0
+    property double roomId: 0
     // The application's router, when the shell hands it over; otherwise the one of the
     // application scope is used.
     property var router: null

@@ -9,7 +9,7 @@ import "../../widgets"
 AdminSheet {
     id: sheet
 
-    property int roomId: 0
+    property double roomId: 0
     property AddMemberSheetState viewModel: AddMemberSheetState {
         roomId: sheet.roomId
     }

@@ -9,7 +9,7 @@ import "../../widgets"
 AdminSheet {
     id: sheet
 
-    property int roomId: 0
+    property double roomId: 0
     property GroupSettingsSheetState viewModel: GroupSettingsSheetState {
         roomId: sheet.roomId
     }
@@ -76,6 +76,7 @@ AdminSheet {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: chip.text
+                    textFormat: Text.PlainText
                     color: chip.selected ? "white" : Theme.text
                     font.pixelSize: 13
                     font.bold: chip.selected
@@ -188,6 +189,7 @@ AdminSheet {
 
                 SectionDivider {}
                 Text { text: "グループ名"; color: Theme.secondaryText; font.pixelSize: 12 }
+                textFormat: Text.PlainText
                 SheetTextField {
                     id: nameField
                     property bool filled: false
@@ -197,6 +199,7 @@ AdminSheet {
                     maximumLength: 120
                 }
                 Text { text: "説明"; color: Theme.secondaryText; font.pixelSize: 12 }
+                textFormat: Text.PlainText
                 ScrollView {
                     width: parent.width
                     height: Math.max(3, Math.min(6, descriptionField.lineCount)) * 20 + 20

@@ -9,7 +9,7 @@ import "../../widgets"
 AdminSheet {
     id: sheet
 
-    property int roomId: 0
+    property double roomId: 0
     property MembersSheetState viewModel: MembersSheetState {
         roomId: sheet.roomId
     }
@@ -60,6 +60,7 @@ AdminSheet {
                 objectName: "membersTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "メンバー (" + sheet.viewModel.count + "人)"
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 17
                 font.bold: true
@@ -133,6 +134,7 @@ AdminSheet {
                         visible: sheet.wideWindow
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.handle
+                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 11
                     }

@@ -21,6 +21,7 @@ Rectangle {
         objectName: "roleChipText"
         anchors.centerIn: parent
         text: chip.label
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 10
         font.bold: true

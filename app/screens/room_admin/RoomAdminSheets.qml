@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: host
 
-    property int roomId: 0
+    property double roomId: 0
     // The panel open now (tests), or null.
     property var openSheet: null
 

@@ -48,6 +48,7 @@ Button {
             }
             Text {
                 text: control.text
+                textFormat: Text.PlainText
                 color: control.outlined ? (control.enabled ? control.tone : Theme.hintText)
                                         : (control.enabled ? "white" : Theme.hintText)
                 font.pixelSize: 14

@@ -8,7 +8,7 @@ import "../../widgets"
 Column {
     id: section
 
-    property int roomId: 0
+    property double roomId: 0
     property WebhookSectionState viewModel: WebhookSectionState {
         roomId: section.roomId
     }

@@ -29,6 +29,7 @@ Dialog {
     header: Text {
         objectName: "dialogTitle"
         text: dialog.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true

@@ -132,6 +132,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignRight
                     text: description.length + " / " + 1000
+                    textFormat: Text.PlainText
                     color: Theme.hintText
                     font.pixelSize: 10
                 }

@@ -68,6 +68,7 @@ Rectangle {
             objectName: "roomTime"
             visible: tile.relativeTime !== ""
             text: tile.relativeTime
+            textFormat: Text.PlainText
             color: tile.hasUnread ? "#8A6A1F" : Theme.secondaryText // dark gold when unread
             font.pixelSize: 10
             font.bold: tile.hasUnread

@@ -60,6 +60,7 @@ Rectangle {
         anchors.centerIn: list
         visible: list.count === 0
         text: root.viewModel.emptyText
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 14
     }
@@ -139,6 +140,7 @@ Rectangle {
                 anchors.top: parent.top
                 anchors.topMargin: 14
                 text: card.time
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 11
             }

@@ -40,6 +40,7 @@ Drawer {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: choiceRow.text
+                textFormat: Text.PlainText
                 color: choiceRow.tint
                 font.pixelSize: 15
             }

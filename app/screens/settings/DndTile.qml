@@ -53,6 +53,7 @@ ItemDelegate {
                 objectName: "dndSubtitle"
                 width: parent.width
                 text: tile.viewModel.subtitle
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 12
                 wrapMode: Text.Wrap

@@ -24,6 +24,7 @@ Item {
         Text {
             width: parent.width
             text: row.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 15
             wrapMode: Text.Wrap
@@ -31,6 +32,7 @@ Item {
         Text {
             width: parent.width
             text: row.subtitle
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap

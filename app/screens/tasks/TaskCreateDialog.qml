@@ -10,7 +10,7 @@ import "../../widgets"
 Dialog {
     id: dialog
 
-    property int roomId: 0
+    property double roomId: 0
     property string filter: "open"
     readonly property TaskCreateDialogState viewModel: TaskCreateDialogState {
         roomId: dialog.roomId
@@ -39,6 +39,7 @@ Dialog {
         leftPadding: 20
         topPadding: 20
         text: dialog.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 18
         font.bold: true
@@ -116,6 +117,7 @@ Dialog {
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.viewModel.dueText
+                    textFormat: Text.PlainText
                     color: dialog.viewModel.hasDue ? Theme.text : Theme.secondaryText
                     font.pixelSize: 14
                 }

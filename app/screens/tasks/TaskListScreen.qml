@@ -9,7 +9,7 @@ import "../../widgets"
 SideListPage {
     id: root
 
-    property int roomId: 0
+    property double roomId: 0
     // The application's router, when the shell hands it over; otherwise the one of the
     // application scope is used.
     property var router: null
@@ -78,6 +78,7 @@ SideListPage {
                     }
                     contentItem: Text {
                         text: modelData.label
+                        textFormat: Text.PlainText
                         color: segment.selected ? "white" : Theme.text
                         font.pixelSize: 13
                         font.weight: segment.selected ? Font.DemiBold : Font.Normal

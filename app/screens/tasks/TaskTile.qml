@@ -100,6 +100,7 @@ Rectangle {
                 visible: tile.dueText !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: tile.dueText
+                textFormat: Text.PlainText
                 color: tile.overdue ? "#DC2626" : Theme.secondaryText
                 font.pointSize: 11
                 font.weight: tile.overdue ? Font.DemiBold : Font.Normal

@@ -50,6 +50,7 @@ Dialog {
             objectName: "updateStatus"
             width: 360
             text: dialog.viewModel ? dialog.viewModel.statusText : ""
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 14
             wrapMode: Text.Wrap
@@ -67,6 +68,7 @@ Dialog {
             width: 360
             horizontalAlignment: Text.AlignRight
             text: dialog.viewModel ? dialog.viewModel.percentText : ""
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
         }

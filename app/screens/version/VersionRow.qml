@@ -13,6 +13,7 @@ Row {
     Text {
         width: 130
         text: row.label
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 14
     }

@@ -45,6 +45,7 @@ AbstractButton {
             anchors.top: indicator.bottom
             anchors.topMargin: 4
             text: control.text
+            textFormat: Text.PlainText
             color: control.selected ? Theme.navigationSelected : Theme.navigationOther
             font.pixelSize: 12
             font.weight: control.selected ? Font.Bold : Font.Medium

@@ -42,7 +42,7 @@ QList<int> unnamedFormats(const QString &source)
         QStringLiteral("(?m)^\\s*text\\s*:\\s*(.*)$"));
     static const QRegularExpression formatLine(QStringLiteral("(?m)^\\s*textFormat\\s*:"));
     static const QRegularExpression literal(
-        QStringLiteral("^(\"[^\"]*\"|qsTr\\(\"[^\"]*\"\\))\\s*;?$"));
+        QStringLiteral("^(\"[^\"]*\"|qsTr\\(\"[^\"]*\"\\))\\s*(;.*)?$"));
     QList<int> lines;
     for (auto it = object.globalMatch(source); it.hasNext();) {
         const auto match = it.next();
@@ -91,6 +91,10 @@ private slots:
                                       "Text {\n  text: room.name\n  textFormat: Text.PlainText\n}")
                                << QList<int>{};
         QTest::newRow("literal") << QStringLiteral("Label { text: \"保存\" }") << QList<int>{};
+        QTest::newRow("literal, more on the line")
+            << QStringLiteral("Text { text: \"名前\"; color: \"grey\" }") << QList<int>{};
+        QTest::newRow("bound, more on the line")
+            << QStringLiteral("Text { text: a.name; color: \"grey\" }") << QList<int>{1};
         QTest::newRow("format of a nested object does not count")
             << QStringLiteral("Label {\n  text: a.b\n  Text { textFormat: Text.PlainText }\n}")
             << QList<int>{1};
