@@ -40,7 +40,6 @@ Dialog {
     contentItem: Text {
         objectName: "dialogText"
         text: dialog.message
-        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 14
         wrapMode: Text.Wrap

@@ -189,7 +189,6 @@ AdminSheet {
 
                 SectionDivider {}
                 Text { text: "グループ名"; color: Theme.secondaryText; font.pixelSize: 12 }
-                textFormat: Text.PlainText
                 SheetTextField {
                     id: nameField
                     property bool filled: false
@@ -199,7 +198,6 @@ AdminSheet {
                     maximumLength: 120
                 }
                 Text { text: "説明"; color: Theme.secondaryText; font.pixelSize: 12 }
-                textFormat: Text.PlainText
                 ScrollView {
                     width: parent.width
                     height: Math.max(3, Math.min(6, descriptionField.lineCount)) * 20 + 20
