@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -84,6 +85,77 @@ QStringList splitPath(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+bool isPlaceholder(const QString &segment)
+{
+    return segment == QLatin1String("{}") || segment == QLatin1String("{secret}");
+}
+
+// The Content-Length of a request whose headers are complete at the start of `data`; -1 while
+// they are incomplete, when `data` does not start with a request line, or without the header.
+qint64 announcedLength(const QByteArray &data)
+{
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        return -1;
+    const qsizetype lineEnd = data.indexOf("\r\n");
+    const QByteArray requestLine = data.left(lineEnd);
+    if (!requestLine.contains(" /") || !requestLine.contains(" HTTP/"))
+        return -1;
+    const QList<QByteArray> lines = data.mid(lineEnd + 2, end - lineEnd - 2).split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 &&
+            line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            return ok ? length : -1;
+        }
+    }
+    return -1;
+}
+
+// Looks at each request's head before QAbstractHttpServer buffers its body: its own readyRead
+// handler is connected first, so it runs first.
+class BoundedTcpServer : public QTcpServer {
+public:
+    BoundedTcpServer(const qint64 *maxBytes, QObject *parent)
+        : QTcpServer(parent)
+        , m_maxBytes(maxBytes)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto refused = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, refused] {
+            if (!*refused && announcedLength(socket->peek(16 * 1024)) <= *m_maxBytes)
+                return;
+            // Nothing of a refused request reaches the HTTP parser, nor what still arrives of it.
+            if (socket->isTransactionStarted())
+                socket->commitTransaction();
+            socket->skip(socket->bytesAvailable());
+            if (std::exchange(*refused, true))
+                return;
+            const QByteArray body = R"({"message":"The request body is too large"})";
+            socket->write("HTTP/1.1 413 Payload Too Large\r\nServer: tamiro-devserver\r\n"
+                          "Content-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        addPendingConnection(socket);
+    }
+
+private:
+    const qint64 *m_maxBytes;
+};
+
 } // namespace
 
 HttpFront::HttpFront(TestMode *testMode, QObject *parent)
@@ -98,6 +170,43 @@ void HttpFront::addRoute(const QString &method, const QString &pattern, Handler 
     m_routes.push_back(Route{method, splitPath(pattern), std::move(handler), authenticated});
 }
 
+quint16 HttpFront::listenBounded(const QHostAddress &address, quint16 port)
+{
+    auto *server = new BoundedTcpServer(&m_maxRequestBytes, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
+Request HttpFront::makeRequest(const QString &method, const QUrl &url,
+                               const QList<QPair<QByteArray, QByteArray>> &headers,
+                               const QByteArray &body)
+{
+    Request req;
+    req.method = method;
+    req.path = url.path(QUrl::FullyDecoded);
+    req.segments = splitPath(req.path);
+    req.query = QUrlQuery(url);
+    req.body = body;
+    req.headers = headers;
+    req.loggedPath = maskedPath(req.segments);
+    return req;
+}
+
+QString HttpFront::maskedPath(const QStringList &segments)
+{
+    QString out;
+    bool afterHooks = false;
+    for (const QString &segment : segments) {
+        out += QLatin1Char('/') + (afterHooks ? QStringLiteral("***") : segment);
+        afterHooks = segment == QLatin1String("hooks");
+    }
+    return out.isEmpty() ? QStringLiteral("/") : out;
+}
+
 bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString path = request.url().path(QUrl::FullyDecoded);
@@ -107,13 +216,8 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return path.startsWith(m_webSocketPrefix) && path.size() > m_webSocketPrefix.size();
 
-    Request req;
-    req.method = methodName(request.method());
-    req.path = path;
-    req.segments = splitPath(path);
-    req.query = request.query();
-    req.body = request.body();
-    req.headers = request.headers();
+    Request req =
+        makeRequest(methodName(request.method()), request.url(), request.headers(), request.body());
 
     if (m_testMode) {
         TestMode::RecordedRequest recorded{req.method, req.path, req.query, req.headers,
@@ -153,9 +257,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 
 void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    Request req;
-    req.method = methodName(request.method());
-    req.path = request.url().path(QUrl::FullyDecoded);
+    const Request req = makeRequest(methodName(request.method()), request.url(), {}, {});
     send(socket, req, Reply::error(404, QStringLiteral("Not found")));
 }
 
@@ -170,9 +272,12 @@ Reply HttpFront::dispatch(Request &request)
             if (route.segments.size() != request.segments.size())
                 continue;
             QStringList params;
+            QString logged;
             bool match = true;
             for (int i = 0; i < route.segments.size(); ++i) {
-                if (route.segments[i] == QLatin1String("{}")) {
+                const bool secret = route.segments[i] == QLatin1String("{secret}");
+                logged += QLatin1Char('/') + (secret ? QStringLiteral("***") : request.segments[i]);
+                if (isPlaceholder(route.segments[i])) {
                     params.append(request.segments[i]);
                 } else if (route.segments[i] != request.segments[i]) {
                     match = false;
@@ -182,6 +287,7 @@ Reply HttpFront::dispatch(Request &request)
             if (!match)
                 continue;
             pathMatched = true;
+            request.loggedPath = logged;
             if (route.method != request.method)
                 continue;
             request.params = params;
@@ -203,20 +309,17 @@ Reply HttpFront::dispatch(Request &request)
         return Reply::error(e.status(), e.message());
     } catch (const std::exception &e) {
         qWarning("tamiro-devserver: %s %s failed: %s", qPrintable(request.method),
-                 qPrintable(request.path), e.what());
+                 qPrintable(request.loggedPath), e.what());
         return Reply::error(500, QStringLiteral("Server error"));
     }
 }
 
 void HttpFront::send(QTcpSocket *socket, const Request &request, const Reply &reply)
 {
-    if (m_logger) {
-        // The path of an incoming webhook is its secret.
-        const QString path = request.path.startsWith(QLatin1String("/hooks/"))
-                                 ? QStringLiteral("/hooks/***")
-                                 : request.path;
-        m_logger(request.method, path, reply.status);
-    }
+    // The path of an incoming webhook is its secret: logs show the path as the router read it,
+    // with secret segments masked.
+    if (m_logger)
+        m_logger(request.method, request.loggedPath, reply.status);
     QByteArray out;
     out.reserve(reply.body.size() + 256);
     out +=
