@@ -90,37 +90,17 @@ bool isPlaceholder(const QString &segment)
     return segment == QLatin1String("{}") || segment == QLatin1String("{secret}");
 }
 
-// The Content-Length of a request whose headers are complete at the start of `data`; -1 while
-// they are incomplete, when `data` does not start with a request line, or without the header.
-qint64 announcedLength(const QByteArray &data)
-{
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0)
-        return -1;
-    const qsizetype lineEnd = data.indexOf("\r\n");
-    const QByteArray requestLine = data.left(lineEnd);
-    if (!requestLine.contains(" /") || !requestLine.contains(" HTTP/"))
-        return -1;
-    const QList<QByteArray> lines = data.mid(lineEnd + 2, end - lineEnd - 2).split('\n');
-    for (const QByteArray &line : lines) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 &&
-            line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
-            bool ok = false;
-            const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
-            return ok ? length : -1;
-        }
-    }
-    return -1;
-}
-
 // Looks at each request's head before QAbstractHttpServer buffers its body: its own readyRead
-// handler is connected first, so it runs first.
-class BoundedTcpServer : public QTcpServer {
+// handler is connected first, so it runs first. `screen` answers a request it refuses and
+// returns true; nothing more of that connection reaches the HTTP parser.
+class ScreeningTcpServer : public QTcpServer {
 public:
-    BoundedTcpServer(const qint64 *maxBytes, QObject *parent)
+    // Returns how many bytes of the connection's input, from the head's start, are dropped: a
+    // refused request's head and body (0 lets the request through).
+    using Screen = std::function<qint64(QTcpSocket *socket, const QByteArray &head)>;
+    ScreeningTcpServer(Screen screen, QObject *parent)
         : QTcpServer(parent)
-        , m_maxBytes(maxBytes)
+        , m_screen(std::move(screen))
     {
     }
 
@@ -132,28 +112,28 @@ protected:
             delete socket;
             return;
         }
-        auto refused = std::make_shared<bool>(false);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, refused] {
-            if (!*refused && announcedLength(socket->peek(16 * 1024)) <= *m_maxBytes)
-                return;
-            // Nothing of a refused request reaches the HTTP parser, nor what still arrives of it.
+        auto dropping = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, dropping] {
+            if (*dropping == 0) {
+                const QByteArray peeked = socket->peek(16 * 1024);
+                const qsizetype end = peeked.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                *dropping = m_screen(socket, peeked.left(end));
+                if (*dropping == 0)
+                    return;
+            }
+            // The refused request is skipped as it arrives, never held; what follows it on the
+            // connection is read as usual.
             if (socket->isTransactionStarted())
                 socket->commitTransaction();
-            socket->skip(socket->bytesAvailable());
-            if (std::exchange(*refused, true))
-                return;
-            const QByteArray body = R"({"message":"The request body is too large"})";
-            socket->write("HTTP/1.1 413 Payload Too Large\r\nServer: tamiro-devserver\r\n"
-                          "Content-Type: application/json\r\nConnection: close\r\n"
-                          "Content-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->disconnectFromHost();
+            *dropping -= socket->skip(std::min(*dropping, socket->bytesAvailable()));
         });
         addPendingConnection(socket);
     }
 
 private:
-    const qint64 *m_maxBytes;
+    Screen m_screen;
 };
 
 } // namespace
@@ -172,13 +152,54 @@ void HttpFront::addRoute(const QString &method, const QString &pattern, Handler 
 
 quint16 HttpFront::listenBounded(const QHostAddress &address, quint16 port)
 {
-    auto *server = new BoundedTcpServer(&m_maxRequestBytes, this);
+    auto *server = new ScreeningTcpServer(
+        [this](QTcpSocket *socket, const QByteArray &head) { return refuseEarly(socket, head); },
+        this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;
     }
     bind(server);
     return server->serverPort();
+}
+
+qint64 HttpFront::refuseEarly(QTcpSocket *socket, const QByteArray &head)
+{
+    // The head of a request (a body that merely looks like one is not screened).
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/") ||
+        !requestLine[1].startsWith('/'))
+        return 0;
+    qint64 length = 0;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 &&
+            line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            if (!ok || length < 0)
+                return 0; // the HTTP parser refuses it
+        }
+    }
+    Request req;
+    req.method = QString::fromLatin1(requestLine[0]);
+    const qsizetype query = requestLine[1].indexOf('?');
+    const QByteArray target = query < 0 ? requestLine[1] : requestLine[1].left(query);
+    req.path = QUrl::fromPercentEncoding(target);
+    req.loggedPath = maskedPath(splitPath(req.path));
+    const qint64 whole = head.size() + 4 + length;
+    // Qt reads "//name/rest" as an authority and drops "name" from the path (so "//hooks/<token>"
+    // would reach the router, and the log, as "/<token>"): such targets are refused.
+    if (target.startsWith("//")) {
+        send(socket, req, Reply::error(400, QStringLiteral("Invalid request target")));
+        return whole;
+    }
+    if (length > m_maxRequestBytes) {
+        send(socket, req, Reply::error(413, QStringLiteral("The request body is too large")));
+        return whole;
+    }
+    return 0;
 }
 
 Request HttpFront::makeRequest(const QString &method, const QUrl &url,

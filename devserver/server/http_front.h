@@ -36,7 +36,8 @@ public:
     }
     void setMaxRequestBytes(qint64 bytes) { m_maxRequestBytes = bytes; }
     // Listens like listen(), but refuses a request whose Content-Length is over the limit with
-    // 413 as soon as its headers are in, before the body is read. Returns the port, 0 on failure.
+    // 413 as soon as its headers are in, before the body is read (and a target starting with
+    // "//" with 400). Returns the port, 0 on failure.
     quint16 listenBounded(const QHostAddress &address, quint16 port);
     // Called after every answer (method, path, status); webhook tokens in paths are masked.
     using Logger = std::function<void(const QString &method, const QString &path, int status)>;
@@ -64,6 +65,9 @@ private:
         Handler handler;
         bool authenticated;
     };
+    // Answers a request refused from its head alone (an announced body over the limit, or a
+    // target Qt would misread) and returns the size of head and body to drop; 0 otherwise.
+    qint64 refuseEarly(QTcpSocket *socket, const QByteArray &head);
     void send(QTcpSocket *socket, const Request &request, const Reply &reply);
 
     TestMode *m_testMode;
