@@ -35,6 +35,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WrapAnywhere
                 text: page.location
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 12
             }
@@ -52,6 +53,7 @@ Rectangle {
                 }
                 contentItem: Text {
                     text: back.text
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignHCenter

@@ -11,6 +11,7 @@
 #include <QLibrary>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,29 @@ QString moduleFileName()
 #else
     return QStringLiteral("libapp.so");
 #endif
+}
+
+// The window keeps the desktop layout by default: its minimum width stays above the 800 pixels
+// where the narrow layout begins. "--min-width N" (or "--min-width=N") lowers it, so the window
+// can be made narrow enough for the narrow layout.
+int minimumWidth(const QStringList &arguments)
+{
+    constexpr int desktopMinimum = 880;
+    constexpr int smallest = 320;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments.at(i) == QLatin1String("--min-width") && i + 1 < arguments.size())
+            value = arguments.at(i + 1);
+        else if (arguments.at(i).startsWith(QLatin1String("--min-width=")))
+            value = arguments.at(i).mid(12);
+        else
+            continue;
+        bool ok = false;
+        const int width = value.toInt(&ok);
+        if (ok)
+            return std::max(width, smallest);
+    }
+    return desktopMinimum;
 }
 
 void bringForward(QQuickWindow &window)
@@ -81,7 +105,7 @@ int main(int argc, char **argv)
     window.setTitle(QStringLiteral("タミロ"));
     window.setFlags(Qt::Window | Qt::FramelessWindowHint); // the module draws its own caption
     window.setGeometry(10, 10, 1280, 720);
-    window.setMinimumSize(QSize(880, 600));
+    window.setMinimumSize(QSize(minimumWidth(QCoreApplication::arguments()), 600));
     window.setColor(QColor(QStringLiteral("#F5F7F8")));
 
     const QString modulePath = QDir(QCoreApplication::applicationDirPath())

@@ -7,4 +7,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   format/badge_text.h format/badge_text.cpp
   format/text_format.h format/text_format.cpp
   format/group_roles.h format/group_roles.cpp
+  format/short_relative_time.h format/short_relative_time.cpp
 )

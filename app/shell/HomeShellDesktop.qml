@@ -2,14 +2,18 @@ import QtQuick
 import Tamiro
 import "../widgets"
 
-// The signed-in desktop frame: the sidebar on the left, the page of the current route on the
-// right below the 28-pixel caption strip (drag to move, double-click to maximise or restore,
-// caption buttons at the right). The view-model does the background work while it exists.
+// The signed-in desktop frame: the sidebar on the left, the page of the current route (handed
+// in by AdaptiveHomeShell) on the right below the 28-pixel caption strip (drag to move,
+// double-click to maximise or restore, caption buttons at the right). The view-model does the
+// background work while it exists.
 Rectangle {
     id: shell
+    objectName: "homeShellDesktop"
 
     property var router
     property QtObject container: null
+    // The session of the shell this one replaces (see ShellSessionState.predecessor).
+    property ShellSessionState predecessor: null
     // The session's background work; this shell badges as the desktop, shows toasts and
     // reloads the lists once its first frame is up.
     property ShellSessionState viewModel: ShellSessionState {
@@ -17,9 +21,11 @@ Rectangle {
         window: shell.Window.window
         badgeLogTag: "Badge/Desktop"
         showsToasts: true
+        predecessor: shell.predecessor
     }
     readonly property alias sidebar: sidebar
-    readonly property alias page: page
+    // Where the adaptive shell puts the page of the route.
+    readonly property alias pageSlot: pageSlot
 
     color: "white"
 
@@ -31,12 +37,10 @@ Rectangle {
         onNotice: (text, durationMs) => snackbar.show(text, durationMs)
     }
 
-    ShellPage {
-        id: page
-        objectName: "shellPage"
+    Item {
+        id: pageSlot
         anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
         anchors.topMargin: 28
-        router: shell.router
     }
 
     WindowController {

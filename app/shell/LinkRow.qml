@@ -36,6 +36,7 @@ Item {
         }
         Text {
             text: link.label
+            textFormat: Text.PlainText
             color: link.selected ? "white" : Palette.lightText
             font.pixelSize: 13
             font.weight: link.selected ? Font.Bold : Font.Medium

@@ -54,6 +54,7 @@ Item {
             objectName: "rowLabel"
             Layout.fillWidth: true
             text: row.label
+            textFormat: Text.PlainText
             color: row.foreground
             font.pixelSize: 13
             font.weight: row.selected || row.hasUnread ? Font.Bold : Font.Medium
@@ -86,6 +87,7 @@ Item {
                 objectName: "unreadBadgeText"
                 anchors.centerIn: parent
                 text: row.badgeText
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 10
                 font.bold: true

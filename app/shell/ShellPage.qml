@@ -2,10 +2,13 @@ import QtQuick
 import Tamiro
 import "../widgets"
 import "../screens/desktop_welcome"
+import "../screens/rooms"
+import "../screens/dm"
 
-// The page of the current route inside the desktop shell. A new page key makes a new screen;
-// the same chat with another message id only moves the open screen to that message. Screens
-// that are not part of the build yet show the welcome pane or a plain placeholder.
+// The page of the current route inside either shell (AdaptiveHomeShell moves it between them).
+// A new page key makes a new screen; the same chat with another message id only moves the open
+// screen to that message. "/rooms" and "/dm" are the narrow lists, which show the welcome pane
+// on a wide window; screens that are not part of the build yet show a plain placeholder.
 Item {
     id: page
 
@@ -13,13 +16,15 @@ Item {
     readonly property alias item: host.item
 
     Component {
-        id: welcome
-        DesktopWelcomeScreen {}
+        id: rooms
+        RoomsScreen {
+            router: page.router
+        }
     }
     Component {
-        id: dmWelcome
-        DesktopWelcomeScreen {
-            message: "左のサイドバーから DM を選んでください"
+        id: dmList
+        DmListScreen {
+            router: page.router
         }
     }
     Component {
@@ -55,8 +60,8 @@ Item {
                 params: { "roomId": 0, "messageId": 0 },
                 fallback: chatPlaceholder
             },
-            "dm": { component: dmWelcome },
-            "rooms": { component: welcome }
+            "dm": { component: dmList },
+            "rooms": { component: rooms }
         })
         defaultPage: ({ component: placeholder })
     }

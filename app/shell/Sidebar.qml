@@ -221,6 +221,7 @@ Rectangle {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: sidebar.viewModel.versionText
+                textFormat: Text.PlainText
                 color: Palette.dimText
                 font.pixelSize: 10
             }

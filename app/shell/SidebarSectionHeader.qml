@@ -27,6 +27,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: header.title
+            textFormat: Text.PlainText
             color: Palette.sectionText
             font.pixelSize: 12
             font.bold: true

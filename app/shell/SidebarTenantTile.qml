@@ -60,6 +60,7 @@ Item {
                 objectName: "tenantName"
                 width: parent.width
                 text: tile.sidebarState.tenantName
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 14
                 font.bold: true
@@ -70,6 +71,7 @@ Item {
                 width: parent.width
                 visible: tile.sidebarState.hasTenant
                 text: tile.sidebarState.tenantHost
+                textFormat: Text.PlainText
                 color: Palette.searchText
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -99,6 +101,7 @@ Item {
                     objectName: "tenantBadgeText"
                     anchors.centerIn: parent
                     text: tile.sidebarState.otherTenantsBadge
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 10
                     font.bold: true

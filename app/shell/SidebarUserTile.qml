@@ -39,6 +39,7 @@ Item {
                 objectName: "userName"
                 width: parent.width
                 text: tile.sidebarState.userName
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 13
                 font.bold: true
@@ -48,6 +49,7 @@ Item {
                 objectName: "userEmail"
                 width: parent.width
                 text: tile.sidebarState.userEmail
+                textFormat: Text.PlainText
                 color: Palette.searchText
                 font.pixelSize: 11
                 elide: Text.ElideRight

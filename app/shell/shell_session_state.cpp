@@ -18,7 +18,6 @@
 #include "shell/shell_text.h"
 #include "shell/toast_decision.h"
 
-
 #include <algorithm>
 #include <limits>
 
@@ -74,6 +73,23 @@ void ShellSessionState::setShowsToasts(bool shows)
     emit parametersChanged();
 }
 
+void ShellSessionState::setPredecessor(ShellSessionState *previous)
+{
+    if (isStarted() || previous == m_predecessor || previous == this)
+        return;
+    m_predecessor = previous;
+    emit parametersChanged();
+}
+
+void ShellSessionState::takeOver(ShellSessionState &previous)
+{
+    for (auto &[id, lease] : previous.m_roomLeases)
+        m_roomLeases.emplace(id, std::move(lease));
+    previous.m_roomLeases.clear();
+    previous.m_userChannelHandedOver = true;
+    previous.dispose();
+}
+
 QSet<qint64> ShellSessionState::subscribedRoomIds() const
 {
     QSet<qint64> ids;
@@ -96,6 +112,8 @@ void ShellSessionState::onStart()
     if (m_disposed)
         return;
     ProviderContainer &c = *container();
+    if (m_predecessor)
+        takeOver(*m_predecessor);
 
     // 1. The periodic refresh of the account and tenants.
     m_refreshTimer.setInterval(c.read(homeShellOptionsProvider).refreshInterval);
@@ -154,7 +172,7 @@ void ShellSessionState::dispose()
     // 2., 3. The room channels (each goes once no other holder is left) and the own channel;
     // "presence-online" stays.
     m_roomLeases.clear();
-    if (m_realtime && m_ownUserId)
+    if (m_realtime && m_ownUserId && !m_userChannelHandedOver)
         m_realtime->unsubscribeUser(*m_ownUserId);
     m_realtime.reset();
 }

@@ -39,6 +39,11 @@ class ShellSessionState : public tamiro::ScreenState {
     Q_PROPERTY(QString badgeLogTag READ badgeLogTag WRITE setBadgeLogTag NOTIFY parametersChanged)
     // Whether new messages from others are considered for a toast (the desktop shell's do).
     Q_PROPERTY(bool showsToasts READ showsToasts WRITE setShowsToasts NOTIFY parametersChanged)
+    // The session of the shell this one replaces when the window crosses the width threshold:
+    // on start this takes over its room leases and user channel and stops it, so the channels
+    // both shells need stay subscribed through the switch.
+    Q_PROPERTY(tamiro::ShellSessionState *predecessor READ predecessor WRITE setPredecessor NOTIFY
+                   parametersChanged)
 
 public:
     static inline const QString desktopBadgeTag = QStringLiteral("Badge/Desktop");
@@ -53,7 +58,8 @@ public:
     void setBadgeLogTag(const QString &tag);
     bool showsToasts() const { return m_showsToasts; }
     void setShowsToasts(bool shows);
-
+    ShellSessionState *predecessor() const { return m_predecessor; }
+    void setPredecessor(ShellSessionState *previous);
 
     // The rooms whose channels this shell holds.
     QSet<qint64> subscribedRoomIds() const;
@@ -79,6 +85,7 @@ private:
     void onRealtimeEvent(const RealtimeEvent &event);
     void updateBadge(qint64 count);
     void onFirstFrame();
+    void takeOver(ShellSessionState &previous);
     WindowsNotifier &notifier() const;
     QCoro::Task<> refreshTenants();
     QCoro::Task<> maybeShowDesktopNotification(RealtimeEvent event);
@@ -87,6 +94,9 @@ private:
     QMetaObject::Connection m_frameConnection;
     QString m_badgeLogTag = desktopBadgeTag;
     bool m_showsToasts = true;
+    QPointer<ShellSessionState> m_predecessor;
+    // The user channel went to the session that replaced this one.
+    bool m_userChannelHandedOver = false;
     bool m_disposed = false;
     bool m_firstFrameSeen = false;
 

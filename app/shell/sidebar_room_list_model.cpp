@@ -1,6 +1,7 @@
 #include "shell/sidebar_room_list_model.h"
 
 #include "format/badge_text.h"
+#include "format/short_relative_time.h"
 
 namespace tamiro {
 
@@ -24,8 +25,35 @@ QHash<int, QByteArray> SidebarRoomListModel::roleNames() const
         {BadgeTextRole, "badgeText"}, {ShowBadgeRole, "showBadge"},
         {FavoriteRole, "favorite"},   {MutedRole, "muted"},
         {AvatarUrlRole, "avatarUrl"}, {OnlineRole, "online"},
-        {AwayRole, "away"},
+        {AwayRole, "away"},           {GroupDmRole, "groupDm"},
+        {SubtitleRole, "subtitle"},   {RelativeTimeRole, "relativeTime"},
     };
+}
+
+namespace {
+
+QString dmSubtitle(const Room &room)
+{
+    const QString excerpt = room.lastMessageExcerpt().value_or(QString());
+    if (!excerpt.trimmed().isEmpty())
+        return excerpt;
+    if (room.isGroupDm())
+        return QString::number(room.partners().size() + 1) + QStringLiteral("人のグループDM");
+    return room.partner() ? QStringLiteral("DM") : QString();
+}
+
+} // namespace
+
+void SidebarRoomListModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refreshRelativeTimes();
+}
+
+void SidebarRoomListModel::refreshRelativeTimes()
+{
+    if (!m_rooms.isEmpty())
+        emit dataChanged(index(0), index(int(m_rooms.size()) - 1), {RelativeTimeRole});
 }
 
 bool SidebarRoomListModel::isSelected(const Room &room) const
@@ -65,6 +93,16 @@ QVariant SidebarRoomListModel::roleValue(const Room &room, int role) const
         return partner ? m_online.contains(partner->id()) : false;
     case AwayRole:
         return partner ? m_online.contains(partner->id()) && m_away.contains(partner->id()) : false;
+    case GroupDmRole:
+        return room.isGroupDm();
+    case SubtitleRole:
+        return dmSubtitle(room);
+    case RelativeTimeRole: {
+        const std::optional<QDateTime> at = room.lastMessageAt();
+        if (!at || !at->isValid())
+            return QString();
+        return format::formatShortRelative(*at, m_clock ? m_clock() : QDateTime::currentDateTime());
+    }
     default:
         return {};
     }

@@ -3,15 +3,19 @@
 #include "models/room.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace tamiro {
 
-// The rows of one sidebar list (favourite groups, other groups or direct messages) with the
-// row rules already applied: selection, unread badge, favourite star, muted bell, presence.
+// The rows of one room list (the sidebar's favourite groups, other groups or direct messages,
+// and the narrow shell's room and DM lists) with the row rules already applied: selection,
+// unread badge, favourite star, muted bell, presence, the DM's second line and the short
+// relative time of the last message.
 //
 // A group list keeps its own order (`keepLocalOrder`): when the rooms list comes again with
 // exactly the same rooms, the local order stays and only the records are replaced; any other
@@ -37,6 +41,11 @@ public:
         AvatarUrlRole,
         OnlineRole,
         AwayRole,
+        GroupDmRole,
+        // The DM list's second line: the last message, else "<n>人のグループDM" or "DM".
+        SubtitleRole,
+        // The last message's short relative time ("" without one).
+        RelativeTimeRole,
     };
 
     explicit SidebarRoomListModel(bool keepLocalOrder, QObject *parent = nullptr);
@@ -57,6 +66,11 @@ public:
     // of range.
     bool move(int oldIndex, int newIndex);
 
+    // The clock the relative times are read against (tests); the current time by default.
+    void setClock(std::function<QDateTime()> clock);
+    // Redraws the relative times (they age while the list is shown).
+    void refreshRelativeTimes();
+
 signals:
     void countChanged();
 
@@ -70,6 +84,7 @@ private:
     std::optional<qint64> m_currentRoomId;
     QSet<qint64> m_online;
     QSet<qint64> m_away;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tamiro

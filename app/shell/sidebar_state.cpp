@@ -12,6 +12,7 @@
 #include "services/auth_state_notifier.h"
 #include "services/log.h"
 #include "services/mobile_api_service.h"
+#include "shell/account_summary.h"
 #include "shell/home_shell_options.h"
 #include "shell/shell_text.h"
 #include "widgets/start_dm_sheet_state.h"
@@ -143,36 +144,18 @@ void SidebarState::updateAccount()
 {
     if (!m_container)
         return;
-    const AsyncValue<AuthSnapshot> state = m_container->read(authStateProvider);
-    const std::optional<QString> currentCode = m_container->read(currentTenantCodeProvider);
-    const AuthSnapshot snapshot = state.value().value_or(AuthSnapshot::signedOut());
-
-    std::optional<Tenant> tenant;
-    for (const Tenant &t : snapshot.tenants) {
-        if (currentCode && t.code() == *currentCode) {
-            tenant = t;
-            break;
-        }
-    }
-    if (!tenant && !snapshot.tenants.isEmpty())
-        tenant = snapshot.tenants.first();
-
-    qint64 others = 0;
-    for (const Tenant &t : snapshot.tenants) {
-        if (!currentCode || t.code() != *currentCode)
-            others += t.unreadCount();
-    }
-
+    const shell::AccountSummary account = shell::readAccount(*m_container);
+    const std::optional<Tenant> &tenant = account.tenant;
     const DeploymentSettings settings = m_container->read(deploymentSettingsProvider);
     m_tenantCode = tenant ? std::optional<QString>(tenant->code()) : std::nullopt;
-    m_tenantName = tenant ? tenant->name() : QStringLiteral("タミロ");
+    m_tenantName = account.tenantName();
     m_tenantHost = tenant ? tenant->code() + settings.tenantHostSuffix : QString();
     m_tenantLogoUrl = tenant ? tenant->logoUrl().value_or(QString()) : QString();
-    m_otherTenantsUnread = others;
-    m_hasUser = snapshot.user.has_value();
-    m_userName = snapshot.user ? snapshot.user->name() : QString();
-    m_userEmail = snapshot.user ? snapshot.user->email() : QString();
-    m_userAvatarUrl = snapshot.user ? snapshot.user->avatarUrl().value_or(QString()) : QString();
+    m_otherTenantsUnread = account.otherTenantsUnread;
+    m_hasUser = account.user.has_value();
+    m_userName = account.user ? account.user->name() : QString();
+    m_userEmail = account.user ? account.user->email() : QString();
+    m_userAvatarUrl = account.user ? account.user->avatarUrl().value_or(QString()) : QString();
     emit accountChanged();
 }
 
@@ -257,14 +240,9 @@ void SidebarState::logout()
 QCoro::Task<> SidebarState::doLogout()
 {
     QPointer self(this);
-    QPointer<ProviderContainer> container(m_container);
-    if (!container)
+    if (!m_container)
         co_return;
-    try {
-        co_await authStateProvider.notifier(*container)->logout();
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("AuthService"), QStringLiteral("logout failed"), error);
-    }
+    co_await shell::signOut(m_container);
     if (!self)
         co_return;
     self->go(QStringLiteral("/login"));
@@ -272,10 +250,7 @@ QCoro::Task<> SidebarState::doLogout()
 
 StartDmSheetState *SidebarState::createStartDmState()
 {
-    auto *state = new StartDmSheetState(m_container);
-    if (m_container)
-        state->setSearchDelay(m_container->read(homeShellOptionsProvider).userSearchDebounce);
-    return state;
+    return StartDmSheetState::forShell(m_container);
 }
 
 } // namespace tamiro

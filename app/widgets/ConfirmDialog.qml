@@ -27,6 +27,7 @@ Dialog {
     header: Text {
         objectName: "dialogTitle"
         text: dialog.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true
@@ -39,6 +40,7 @@ Dialog {
     contentItem: Text {
         objectName: "dialogText"
         text: dialog.message
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 14
         wrapMode: Text.Wrap

@@ -23,6 +23,7 @@ Button {
     }
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         color: control.filled ? "white" : (control.enabled ? Theme.textButton : Theme.hintText)
         font.pixelSize: 14
         font.weight: Font.DemiBold

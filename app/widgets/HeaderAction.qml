@@ -33,6 +33,7 @@ AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
+                textFormat: Text.PlainText
                 color: Theme.primary
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -49,6 +50,7 @@ AbstractButton {
                     id: countText
                     anchors.centerIn: parent
                     text: control.count
+                    textFormat: Text.PlainText
                     color: Theme.chipText
                     font.pixelSize: 10
                     font.bold: true

@@ -18,6 +18,7 @@ Column {
 
     Text {
         text: labeled.label
+        textFormat: Text.PlainText
         color: input.activeFocus ? Theme.textButton : Theme.secondaryText
         font.pixelSize: 12
     }
@@ -43,6 +44,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignRight
         text: input.length + " / " + labeled.maximumLength
+        textFormat: Text.PlainText
         color: Theme.hintText
         font.pixelSize: 10
     }

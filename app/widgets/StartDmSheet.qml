@@ -122,6 +122,7 @@ Popup {
                             objectName: "userName"
                             width: Math.min(implicitWidth, parent.width - (selfBadge.visible ? selfBadge.width + 6 : 0))
                             text: userRow.name
+                            textFormat: Text.PlainText
                             color: Theme.text
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -150,6 +151,7 @@ Popup {
                         objectName: "userSubtitle"
                         width: parent.width
                         text: userRow.isSelf ? "自分宛メモ ( 下書き / 自分専用 )" : userRow.email
+                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 12
                         elide: Text.ElideRight

@@ -33,6 +33,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: avatar.shownLabel
+            textFormat: Text.PlainText
             color: avatar.labelColor
             font.bold: true
             font.pixelSize: Math.max(1, AvatarStyle.labelPixelSize(avatar.diameter, avatar.label !== ""))

@@ -37,3 +37,14 @@ list(APPEND TAMIRO_UI_SOURCES
 list(APPEND TAMIRO_UI_QML
   widgets/StartDmSheet.qml
 )
+# The left-edge swipe back of narrow layouts, the narrow lists' section header and add button.
+list(APPEND TAMIRO_UI_SOURCES
+  widgets/swipe_back_area.h widgets/swipe_back_area.cpp
+)
+list(APPEND TAMIRO_UI_QML
+  widgets/SwipeBackOverlay.qml
+  widgets/ListSectionHeader.qml
+  widgets/FloatingAddButton.qml
+  widgets/CountBadge.qml
+  widgets/PullToRefreshList.qml
+)

@@ -6,6 +6,7 @@
 #include "routing/router_provider.h"
 #include "screens/debounced_query.h"
 #include "services/mobile_api_service.h"
+#include "shell/home_shell_options.h"
 
 namespace tamiro {
 
@@ -45,6 +46,14 @@ StartDmSheetState::StartDmSheetState(ProviderContainer *container, QObject *pare
 }
 
 StartDmSheetState::~StartDmSheetState() = default;
+
+StartDmSheetState *StartDmSheetState::forShell(ProviderContainer *container)
+{
+    auto *state = new StartDmSheetState(container);
+    if (container)
+        state->setSearchDelay(container->read(homeShellOptionsProvider).userSearchDebounce);
+    return state;
+}
 
 void StartDmSheetState::setSearchDelay(std::chrono::milliseconds delay)
 {

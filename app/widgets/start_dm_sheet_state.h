@@ -35,6 +35,9 @@ public:
     // Starts at once (the first search for "") in `container`.
     StartDmSheetState(ProviderContainer *container, QObject *parent = nullptr);
     ~StartDmSheetState() override;
+    // A picker in a shell's container, searching with the shell's delay (owned by the caller,
+    // through QML's ownership when handed to QML).
+    static StartDmSheetState *forShell(ProviderContainer *container);
 
     TenantUserListModel *users() const { return m_users; }
     // How long typing must pause before a search (the owner's choice; 350 ms by default).

@@ -1,9 +1,10 @@
 // タミロ as a person meets it, under X: tamiro-devserver with the demo data on an ephemeral
 // loopback port, `tamiro` pointed at it, a click on the sign-in button, the real tamiro-auth
 // window signing in (its login-hint hook stands in for typing), a click on a tenant, and the
-// rooms page. Progress is read from the client's "[main] location" lines; the clicks are real
-// X input at the places the screen shows the controls. Screenshots of each step are saved in
-// <build>/screenshots/e2e_*.png.
+// rooms page; then the window made narrow (the client runs with a lower minimum width), a tab
+// of the narrow layout, and wide again. Progress is read from the client's "[main] location"
+// lines; the clicks are real X input at the places the screen shows the controls. Screenshots of
+// each step are saved in <build>/screenshots/e2e_*.png.
 
 #include "test_main.h"
 #include "x11_support.h"
@@ -24,6 +25,10 @@ namespace {
 // behind a tenant's logo (the demo tenants have none, so the box shows).
 constexpr QRgb kPrimary = 0xff3a4649;
 constexpr QRgb kTenantLogoBox = 0xffeef1f2;
+// The narrow layout's app bar spans the window in this colour; the desktop sidebar is this dark
+// colour, 260 pixels wide.
+constexpr QRgb kAppBar = 0xff1a1f21;
+constexpr QRgb kSidebar = 0xff1f2628;
 
 // The topmost horizontal run of exactly `colour` whose length lies in [minLength, maxLength]:
 // where a filled control of that colour starts. Gives its left end and row, and its length.
@@ -200,7 +205,7 @@ void SignInToRoomsTest::signInPickTenantReachRooms()
     m_client->setProcessEnvironment(clientEnvironment(origin));
     m_client->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_client.get(), &QProcess::readyRead, this, &SignInToRoomsTest::readClientOutput);
-    m_client->start(clientProgram, {});
+    m_client->start(clientProgram, {QStringLiteral("--min-width"), QStringLiteral("360")});
     QVERIFY(m_client->waitForStarted(10000));
 
     // It runs against this devserver and, with no stored sign-in, shows the sign-in screen.
@@ -229,6 +234,25 @@ void SignInToRoomsTest::signInPickTenantReachRooms()
     QTRY_VERIFY_WITH_TIMEOUT(!findRun(x.grab(window), kTenantLogoBox, 30, 42), 30000);
     QTest::qWait(500);
     saveScreenshot(x.grab(window), QStringLiteral("rooms"));
+
+    QVERIFY(findRun(x.grab(window), kSidebar, 250, 270));
+
+    // Narrow: the app bar across the window (no sidebar); the navigation's "DM" tab, the second
+    // of four, goes to "/dm". Wide again: the sidebar is back, on the same page.
+    const QRect wide = x.geometry(window);
+    x.resize(window, QSize(420, 800));
+    QTRY_VERIFY_WITH_TIMEOUT(findRun(x.grab(window), kAppBar, 400, 420), 30000);
+    QVERIFY(!findRun(x.grab(window), kSidebar, 250, 270));
+    QTest::qWait(300);
+    saveScreenshot(x.grab(window), QStringLiteral("narrow_rooms"));
+    x.click(window, QPoint(420 * 3 / 8, 800 - 36));
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine(QStringLiteral("[main] location /dm")), 30000);
+    QTest::qWait(500);
+    saveScreenshot(x.grab(window), QStringLiteral("narrow_dm"));
+    x.resize(window, wide.size());
+    QTRY_VERIFY_WITH_TIMEOUT(findRun(x.grab(window), kSidebar, 250, 270), 30000);
+    QVERIFY(!findRun(x.grab(window), kAppBar, 400, 420));
+    saveScreenshot(x.grab(window), QStringLiteral("wide_again"));
 
     QCOMPARE(m_client->state(), QProcess::Running);
     // No sign-in failure on the way.

@@ -139,6 +139,15 @@ public:
         sync();
     }
 
+    // Resizes the window as a window manager would (Xvfb runs none, so the request is final).
+    void resize(xcb_window_t window, QSize size)
+    {
+        const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+        xcb_configure_window(m_connection, window,
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        sync();
+    }
+
     // Waits until the server has handled everything sent so far.
     void sync()
     {

@@ -47,6 +47,7 @@ Dialog {
                 objectName: "placeholderName"
                 width: Math.min(implicitWidth, 320)
                 text: dialog.attachment.name || ""
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 14
                 font.bold: true
@@ -55,6 +56,7 @@ Dialog {
             Text {
                 visible: text !== ""
                 text: dialog.attachment.sizeText || ""
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 12
             }

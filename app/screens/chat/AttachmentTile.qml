@@ -120,6 +120,7 @@ Item {
                     objectName: "attachmentName"
                     width: parent.width
                     text: tile.attachment.name || ""
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 13
                     font.bold: true
@@ -130,6 +131,7 @@ Item {
                     objectName: "attachmentSize"
                     visible: (tile.attachment.size || 0) > 0
                     text: tile.attachment.sizeText || ""
+                    textFormat: Text.PlainText
                     color: Theme.secondaryText
                     font.pixelSize: 11
                 }

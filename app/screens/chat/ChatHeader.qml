@@ -55,6 +55,7 @@ Rectangle {
             objectName: "headerTitle"
             width: parent.width
             text: header.chat ? header.chat.title : ""
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 16
             font.bold: true
@@ -67,6 +68,7 @@ Rectangle {
             visible: header.wide && text !== ""
             width: parent.width
             text: header.chat ? header.chat.directPartnerLine : ""
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             elide: Text.ElideRight
@@ -88,6 +90,7 @@ Rectangle {
             Text {
                 objectName: "subtitle"
                 text: header.chat ? header.chat.subtitle : ""
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 11
             }
@@ -97,6 +100,7 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: header.chat ? header.chat.descriptionLine : ""
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             elide: Text.ElideRight

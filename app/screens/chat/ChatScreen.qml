@@ -9,8 +9,8 @@ import "../../widgets"
 Rectangle {
     id: root
 
-    property int roomId: 0
-    property int messageId: 0
+    property double roomId: 0 // ids are 64-bit: a QML int would cut them at 2^31
+    property double messageId: 0
     // The application's router, when the shell hands it over; otherwise the one of the
     // application scope is used.
     property var router: null
@@ -273,6 +273,13 @@ Rectangle {
         anchors.bottom: bottomPanel.top
         anchors.bottomMargin: 12
         z: 10
+    }
+
+    // Below 800 pixels a swipe from the left edge goes back: DMs to "/dm", others to "/rooms".
+    SwipeBackOverlay {
+        objectName: "swipeBack"
+        enabled: !root.viewModel.header.wide
+        onBack: root.navigate(root.viewModel.header.backTarget)
     }
 
     PollDialog {

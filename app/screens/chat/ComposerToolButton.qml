@@ -32,6 +32,7 @@ AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 12
             }

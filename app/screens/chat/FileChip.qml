@@ -34,6 +34,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 160)
             text: chip.name
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 12
             elide: Text.ElideRight

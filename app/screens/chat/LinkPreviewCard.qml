@@ -34,6 +34,7 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: card.label
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
             elide: Text.ElideRight
@@ -43,6 +44,7 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: card.title
+            textFormat: Text.PlainText
             color: "#2563EB"
             font.pixelSize: 13
             font.bold: true
@@ -56,6 +58,7 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: card.description
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 12
             wrapMode: Text.Wrap

@@ -96,6 +96,7 @@ Rectangle {
                             objectName: "mentionName"
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.isChannel ? "@channel" : entry.modelData.name
+                            textFormat: Text.PlainText
                             color: Theme.text
                             font.pixelSize: 13
                             font.weight: entry.current ? Font.Bold : Font.Medium

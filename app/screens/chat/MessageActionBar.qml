@@ -101,6 +101,7 @@ Rectangle {
                     }
                     contentItem: Text {
                         text: emojiButton.modelData
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

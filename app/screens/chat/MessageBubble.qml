@@ -95,6 +95,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width * 0.6)
                 text: bubble.authorName
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 13
                 font.bold: true
@@ -121,6 +122,7 @@ Rectangle {
                 objectName: "stamp"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bubble.stampText
+                textFormat: Text.PlainText
                 color: Theme.hintText
                 font.pixelSize: 11
             }
@@ -244,6 +246,7 @@ Rectangle {
             objectName: "readCount"
             visible: bubble.isOwn && bubble.readCountText !== ""
             text: bubble.readCountText
+            textFormat: Text.PlainText
             color: "#16A34A"
             font.pixelSize: 11
             font.weight: Font.DemiBold

@@ -40,6 +40,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width - 24 - (multipleChip.visible ? multipleChip.width + 6 : 0))
                 text: block.poll.question || ""
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold

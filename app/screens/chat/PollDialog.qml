@@ -40,6 +40,7 @@ Dialog {
     header: Text {
         objectName: "pollDialogTitle"
         text: dialog.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true
@@ -161,6 +162,7 @@ Dialog {
                 visible: text !== ""
                 width: parent.width
                 text: dialog.form.error
+                textFormat: Text.PlainText
                 color: Theme.danger
                 font.pixelSize: 13
                 wrapMode: Text.Wrap

@@ -37,6 +37,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 12
         wrapMode: Text.Wrap
@@ -48,6 +49,7 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         text: row.votesText
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 11
     }

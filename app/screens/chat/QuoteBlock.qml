@@ -32,6 +32,7 @@ Rectangle {
             objectName: "quoteAuthor"
             width: Math.min(implicitWidth, parent.width)
             text: block.authorName
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
             font.weight: Font.DemiBold

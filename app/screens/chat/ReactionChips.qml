@@ -31,6 +31,7 @@ Flow {
                 id: label
                 anchors.centerIn: parent
                 text: chip.chipText
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 12
             }

@@ -20,6 +20,7 @@ Dialog {
     }
     header: Text {
         text: dialog.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true

@@ -22,6 +22,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32 - 48)
         text: line.text
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 11
         horizontalAlignment: Text.AlignHCenter

@@ -23,6 +23,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 32
         text: watcher.text
+        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: 11
         font.italic: true

@@ -36,6 +36,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: pane.message
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 13
         }

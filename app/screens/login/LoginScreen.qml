@@ -77,6 +77,7 @@ AccountScreenFrame {
                     objectName: "loginLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: screen.viewModel.busy ? "ログイン中..." : "ヨルネプロジェクトでログイン"
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -90,6 +91,7 @@ AccountScreenFrame {
         width: parent.width
         visible: screen.viewModel.errorText !== ""
         text: screen.viewModel.errorText
+        textFormat: Text.PlainText
         color: Theme.danger
         font.pixelSize: 12
         horizontalAlignment: Text.AlignHCenter

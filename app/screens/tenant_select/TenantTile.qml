@@ -70,6 +70,7 @@ Rectangle {
                 objectName: "tenantName"
                 width: parent.width
                 text: tile.name
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 15
                 font.weight: tile.highlighted ? Font.ExtraBold : Font.Bold
@@ -80,6 +81,7 @@ Rectangle {
                 objectName: "tenantHost"
                 width: parent.width
                 text: tile.hostText
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -104,6 +106,7 @@ Rectangle {
                     id: pillText
                     anchors.centerIn: parent
                     text: tile.unreadText
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 11
                     font.bold: true
@@ -120,6 +123,7 @@ Rectangle {
                     id: chipText
                     anchors.centerIn: parent
                     text: tile.roleLabel
+                    textFormat: Text.PlainText
                     color: tile.owner ? Theme.ownerChipText : Theme.chipText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold

@@ -23,3 +23,9 @@ if(NOT WIN32)
   target_include_directories(test_shell_toasts_dbus PRIVATE ${CMAKE_SOURCE_DIR}/app
     ${CMAKE_SOURCE_DIR}/devserver ${CMAKE_SOURCE_DIR}/tests/integration/notifiers)
 endif()
+
+# The narrow shell's back button: top-level locations and their parents.
+tamiro_add_test(test_narrow_routes
+  SOURCES ${TAMIRO_TEST_DIR}/test_narrow_routes.cpp
+  LIBS tamiro_core
+  LABELS unit shell)

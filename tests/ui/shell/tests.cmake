@@ -7,3 +7,13 @@ tamiro_add_test(tst_ui_shell
   TIMEOUT 300)
 target_include_directories(tst_ui_shell PRIVATE ${CMAKE_SOURCE_DIR}/app
   ${CMAKE_SOURCE_DIR}/tests/ui/app ${CMAKE_SOURCE_DIR}/tests/integration/shell)
+
+# The narrow layout offscreen against the devserver. Screenshots at 420 x 800 land in
+# <build>/screenshots/narrow_*.png.
+tamiro_add_test(tst_ui_narrow_shell
+  SOURCES ${TAMIRO_TEST_DIR}/tst_narrow_shell.cpp
+  LIBS app tamiro_devserver_lib
+  LABELS ui shell
+  TIMEOUT 300)
+target_include_directories(tst_ui_narrow_shell PRIVATE ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/devserver
+  ${CMAKE_SOURCE_DIR}/tests/ui/app ${CMAKE_SOURCE_DIR}/tests/integration/shell)

@@ -2,10 +2,13 @@
 // devserver's demo tenant. Rows and sections, the row rules, reordering, the start-DM picker
 // and a screenshot of the whole shell.
 
+#include "chat_devserver_fixture.h"
 #include "qml_test_support.h"
+#include "redirecting_server.h"
 #include "shell_fixture.h"
 #include "test_main.h"
 
+#include "providers/app_scope.h"
 #include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
@@ -13,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace tamiro;
@@ -72,6 +76,8 @@ private slots:
     void draggingAGroupByItsHandle();
     void updateDotFollowsTheAnnouncement();
     void pagesFollowTheRoute();
+    void namesFromOthersAreShownAsTyped_data();
+    void namesFromOthersAreShownAsTyped();
 
 private:
     std::unique_ptr<ProviderContainer>
@@ -459,6 +465,49 @@ void TstShellUi::pagesFollowTheRoute()
     QCOMPARE(shown()->objectName(), QStringLiteral("placeholderPage"));
     QVERIFY(isShown(shown()));
     QCOMPARE(textOf(shown()->childItems().value(0)), QStringLiteral("この画面は準備中です"));
+}
+
+// A colleague names a group with markup: every member sees exactly what was typed, in the
+// sidebar and in the conversation's header, and nothing is fetched from the address in it.
+void TstShellUi::namesFromOthersAreShownAsTyped_data()
+{
+    QTest::addColumn<QString>("name"); // "%1": the address of a listener that counts requests
+    QTest::newRow("image") << QStringLiteral("<b>太字</b><img src=\"%1/x.png\">");
+    QTest::newRow("bold") << QStringLiteral("<b>x</b>");
+    QTest::newRow("entity") << QStringLiteral("&lt;");
+}
+void TstShellUi::namesFromOthersAreShownAsTyped()
+{
+    QFETCH(QString, name);
+    RedirectingServer listener(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+    QVERIFY(listener.listening());
+    name = name.contains(QLatin1String("%1")) ? name.arg(listener.url(QString()).toString())
+                                              : name;
+    OtherUser hiroto(m_server, suzuki);
+    const Room group = await(hiroto.api.createGroup(QStringLiteral("acme"), name, {}, {1}));
+
+    auto c = container();
+    // The conversation finds the container through the application scope.
+    AppScope::setContainer(c.get());
+    const auto unscope = qScopeGuard([] { AppScope::setContainer(nullptr); });
+    Router *router = c->read(routerProvider).get();
+    router->go(QStringLiteral("/rooms/%1").arg(group.id()));
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    const QByteArray rowName = "group-" + QByteArray::number(group.id());
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, rowName.constData()), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "headerTitle"), kTimeout);
+    // A group's title in a wide window: "# " and its name.
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(findItem(root, "headerTitle")), "# " + name, kTimeout);
+    QQuickItem *rowLabel = findItem(findItem(root, rowName.constData()), "rowLabel");
+    QVERIFY(rowLabel);
+    QCOMPARE(textOf(rowLabel), name);
+    for (QQuickItem *text : {rowLabel, findItem(root, "headerTitle")})
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+    // Long enough for an image load to have been sent, were one started.
+    QTest::qWait(300);
+    QCOMPARE(listener.requests(), 0);
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)

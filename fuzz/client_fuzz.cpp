@@ -1,0 +1,106 @@
+// What other people send, as the client reads it. The first byte picks the reader:
+//   even: a realtime frame (decoded leniently, then as a chat event where it names one);
+//   odd:  a message body through the markdown renderer, whose output must stay our own
+//         markup: balanced tags, no script, no image, links only to http(s) and mailto.
+// A reader may reject a frame with std::runtime_error; anything else is a finding.
+
+#include "screens/chat/markdown_renderer.h"
+#include "services/realtime/chat_event.h"
+#include "services/realtime/realtime_event.h"
+#include "services/realtime/realtime_frames.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace tamiro;
+
+namespace {
+
+[[noreturn]] void finding(const char *what, const QString &html)
+{
+    fprintf(stderr, "client_fuzz: %s\n%s\n", what, qPrintable(html.left(4000)));
+    abort();
+}
+
+void readFrame(const QByteArray &raw)
+{
+    try {
+        const auto frame = realtime_detail::decodeFrame(raw);
+        if (!frame)
+            return;
+        RealtimeEvent event;
+        event.channel = frame->channel;
+        event.event = frame->event;
+        event.data = frame->data;
+        (void)event.kind();
+        (void)decodeChatEvent(event);
+        (void)realtime_detail::readUserId(frame->data.value(QLatin1String("user_id")));
+        (void)roomIdOfChannel(frame->channel);
+    } catch (const std::runtime_error &) {
+        // Not JSON at all: rejected, as the client does.
+    }
+}
+
+// Tags our renderer writes that must be closed again.
+bool needsClosing(const QString &name)
+{
+    static const QStringList voids{QStringLiteral("br"), QStringLiteral("hr")};
+    return !voids.contains(name);
+}
+
+void checkRichText(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-zA-Z0-9]+)([^<>]*)>"));
+    static const QRegularExpression href(QStringLiteral("\\bhref=\"([^\"]*)\""));
+    QStringList open;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString name = m.captured(2).toLower();
+        if (name == u"script" || name == u"img" || name == u"iframe" || name == u"style")
+            finding("forbidden element", html);
+        if (m.captured(1).isEmpty()) {
+            for (auto h = href.globalMatch(m.captured(3)); h.hasNext();) {
+                QString target = h.next().captured(1);
+                target.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                    .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
+                    .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                    .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                    .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                if (!MarkdownRenderer::isOpenableUrl(target))
+                    finding("link to a target that may not be opened", html);
+            }
+            if (needsClosing(name) && !m.captured(3).endsWith(QLatin1Char('/')))
+                open.append(name);
+        } else {
+            if (open.isEmpty() || open.last() != name)
+                finding("unbalanced closing tag", html);
+            open.removeLast();
+        }
+    }
+    if (!open.isEmpty())
+        finding("element left open", html);
+    // Outside tags, markup characters only as entities.
+    QString text = html;
+    text.remove(tag);
+    if (text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('>')))
+        finding("raw markup character in text", html);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    if ((data[0] & 1) == 0)
+        readFrame(bytes);
+    else
+        checkRichText(MarkdownRenderer::toRichText(QString::fromUtf8(bytes)));
+    return 0;
+}
