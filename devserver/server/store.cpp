@@ -232,6 +232,8 @@ bool Store::open(const QString &path)
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Freed space is zeroed, so a replaced secret does not linger in the file.
+        exec(QStringLiteral("PRAGMA secure_delete = ON"));
         if (path != QLatin1String(":memory:"))
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         migrate();
@@ -259,6 +261,10 @@ void Store::migrate()
             hashWebhookTokens();
         exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
         tx.commit();
+        // The pages that held the plain tokens are rewritten in the file itself now, not at
+        // some later checkpoint.
+        if (version + 1 == kHashedWebhookTokens)
+            exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 }
 
