@@ -15,6 +15,8 @@ build=build-fuzz
 declare -A seeds=(
   [models_fuzz]="tests/data/fuzz_seeds tests/data/messages_page_50.json"
   [client_fuzz]="fuzz/corpus/client"
+  [devserver_multipart_fuzz]="fuzz/corpus/devserver_multipart"
+  [devserver_router_fuzz]="fuzz/corpus/devserver_router"
 )
 
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz.sh: clang++ is not installed" >&2; exit 1; }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -35,8 +36,10 @@ struct Connection {
     std::unique_ptr<QWebSocket, DeleteLater> socket;
     QString socketId;
     bool closed = false;
-    QStringList channels;                    // in the order of subscription
-    QHash<QString, QString> presenceUserIds; // presence channel -> the user it joined as
+    QStringList channels;                       // in the order of subscription
+    QHash<QString, QString> presenceUserIds;    // presence channel -> the user it joined as
+    QHash<QString, PusherServer::Grant> grants; // channel -> whom its authorisation was for
+    QSet<QString> revoked; // channels whose access ended: an earlier signature no longer counts
     QTimer activityTimer;
     QTimer pongTimer;
     std::deque<qint64> clientEventTimes; // accepted client events inside the rate window
@@ -85,6 +88,8 @@ public:
     std::chrono::milliseconds activityTimeout{120000};
     std::chrono::milliseconds pongWait{30000};
     int rateLimitCount = 10;
+    int maxSubscriptions = 100;
+    PusherServer::PresenceVisibility presenceVisible;
     std::chrono::milliseconds rateLimitWindow{1000};
     QElapsedTimer clock;
 
@@ -98,7 +103,13 @@ public:
     void subscribe(Connection *c, const QJsonObject &data);
     void unsubscribe(Connection *c, const QString &channel);
     void clientEvent(Connection *c, const QString &event, const QJsonObject &frame);
-    void sendToChannel(const QString &channel, const QString &text, const Connection *except);
+    // With `aboutMember` on a presence channel, only subscribers who may see that member get it.
+    void sendToChannel(const QString &channel, const QString &text, const Connection *except,
+                       const QString &aboutMember = {});
+    bool sees(const QString &channel, const Connection *viewer, const QString &memberId) const;
+    void revokeWhere(const std::function<bool(const QString &channel, const Grant &)> &match);
+    bool senderMismatch(Connection *c, const QString &channel, const QString &event,
+                        QJsonValue &data) const;
     int announcedActivityTimeout() const
     {
         return std::max<int>(1, int((activityTimeout.count() + 999) / 1000));
@@ -315,6 +326,13 @@ void PusherServer::Private::subscribe(Connection *c, const QJsonObject &data)
     if (kind == ChannelKind::Unsupported)
         return sendError(c, 0, QStringLiteral("Unsupported channel type"));
 
+    if (c->revoked.contains(channel)) {
+        return sendError(c, ConnectionUnauthorized,
+                         QStringLiteral("Invalid signature for channel ") + channel);
+    }
+    if (!c->channels.contains(channel) && c->channels.size() >= maxSubscriptions)
+        return sendError(c, 0, QStringLiteral("Too many subscriptions on this connection"));
+
     QString userId;
     QJsonObject userInfo;
     if (needsAuth(kind)) {
@@ -352,7 +370,7 @@ void PusherServer::Private::subscribe(Connection *c, const QJsonObject &data)
                 sendToChannel(channel,
                               frame(QStringLiteral("pusher_internal:member_added"),
                                     encodeJson(added), channel),
-                              c);
+                              c, userId);
             }
         }
     }
@@ -360,13 +378,17 @@ void PusherServer::Private::subscribe(Connection *c, const QJsonObject &data)
     QJsonObject succeeded;
     if (kind == ChannelKind::Presence) {
         QJsonObject hash;
-        for (const QString &id : std::as_const(chan.memberOrder))
+        QStringList ids;
+        for (const QString &id : std::as_const(chan.memberOrder)) {
+            if (!sees(channel, c, id))
+                continue;
+            ids.append(id);
             hash.insert(id, chan.memberInfo.value(id));
-        succeeded.insert(
-            QStringLiteral("presence"),
-            QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(chan.memberOrder)},
-                        {QStringLiteral("hash"), hash},
-                        {QStringLiteral("count"), int(chan.memberOrder.size())}});
+        }
+        succeeded.insert(QStringLiteral("presence"),
+                         QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
+                                     {QStringLiteral("hash"), hash},
+                                     {QStringLiteral("count"), int(ids.size())}});
     }
     send(c, frame(QStringLiteral("pusher_internal:subscription_succeeded"), encodeJson(succeeded),
                   channel));
@@ -390,7 +412,7 @@ void PusherServer::Private::unsubscribe(Connection *c, const QString &channel)
             sendToChannel(channel,
                           frame(QStringLiteral("pusher_internal:member_removed"),
                                 encodeJson(removed), channel),
-                          c);
+                          c, userId);
         }
     }
     if (it->subscribers.isEmpty())
@@ -416,7 +438,9 @@ void PusherServer::Private::clientEvent(Connection *c, const QString &event,
         return sendError(c, ConnectionUnauthorized,
                          QStringLiteral("Client event rejected: not subscribed to ") + channel);
     }
-    const QJsonValue data = object.value(QStringLiteral("data"));
+    QJsonValue data = object.value(QStringLiteral("data"));
+    if (senderMismatch(c, channel, event, data))
+        return sendError(c, 0, QStringLiteral("Client event rejected: user_id is not the sender"));
     const qsizetype size = QJsonDocument(QJsonArray{data}).toJson(QJsonDocument::Compact).size();
     if (size > kMaxClientEventBytes)
         return sendError(c, 0, QStringLiteral("Client event rejected: payload too large"));
@@ -434,15 +458,18 @@ void PusherServer::Private::clientEvent(Connection *c, const QString &event,
     QJsonObject relayed{{QStringLiteral("event"), event}, {QStringLiteral("channel"), channel}};
     if (!data.isUndefined())
         relayed.insert(QStringLiteral("data"), data);
-    if (kind == ChannelKind::Presence)
-        relayed.insert(QStringLiteral("user_id"), c->presenceUserIds.value(channel));
+    QString sender;
+    if (kind == ChannelKind::Presence) {
+        sender = c->presenceUserIds.value(channel);
+        relayed.insert(QStringLiteral("user_id"), sender);
+    }
     sendToChannel(channel, QString::fromUtf8(QJsonDocument(relayed).toJson(QJsonDocument::Compact)),
-                  c);
+                  c, sender);
     emit q->clientEventRelayed(channel, event);
 }
 
 void PusherServer::Private::sendToChannel(const QString &channel, const QString &text,
-                                          const Connection *except)
+                                          const Connection *except, const QString &aboutMember)
 {
     const auto it = channels.constFind(channel);
     if (it == channels.constEnd())
@@ -450,8 +477,61 @@ void PusherServer::Private::sendToChannel(const QString &channel, const QString 
     // A copy: a send may end a connection, which edits the channel's list.
     const QList<Connection *> subscribers = it->subscribers;
     for (Connection *c : subscribers) {
-        if (c != except)
+        if (c != except && (aboutMember.isEmpty() || sees(channel, c, aboutMember)))
             send(c, text);
+    }
+}
+
+bool PusherServer::Private::sees(const QString &channel, const Connection *viewer,
+                                 const QString &memberId) const
+{
+    if (!presenceVisible)
+        return true;
+    const QString viewerId = viewer->presenceUserIds.value(channel);
+    if (viewerId.isEmpty())
+        return true; // not a presence subscription: nothing to hide
+    return viewerId == memberId || presenceVisible(channel, viewerId, memberId);
+}
+
+bool PusherServer::Private::senderMismatch(Connection *c, const QString &channel,
+                                           const QString &event, QJsonValue &data) const
+{
+    const auto grant = c->grants.constFind(channel);
+    if (channelKind(channel) != ChannelKind::Private || grant == c->grants.constEnd() ||
+        grant->userId.isEmpty())
+        return false;
+    // A client event speaks for the user it names: only the user this socket was authorised as.
+    const std::optional<QJsonObject> payload = dataObject(data);
+    if (payload && payload->contains(QStringLiteral("user_id")))
+        return userIdText(payload->value(QStringLiteral("user_id"))) != grant->userId;
+    if (event != QLatin1String("client-typing"))
+        return false;
+    // A typing notice without a sender is stamped with the authorised one.
+    if (!data.isObject())
+        return true;
+    QJsonObject stamped = data.toObject();
+    stamped.insert(QStringLiteral("user_id"), grant->userId);
+    data = stamped;
+    return false;
+}
+
+void PusherServer::Private::revokeWhere(
+    const std::function<bool(const QString &channel, const Grant &)> &match)
+{
+    std::vector<Connection *> open;
+    for (const auto &[c, owned] : connections)
+        open.push_back(c);
+    for (Connection *c : open) {
+        QStringList ended;
+        for (auto it = c->grants.cbegin(); it != c->grants.cend(); ++it) {
+            if (match(it.key(), it.value()))
+                ended.append(it.key());
+        }
+        for (const QString &channel : std::as_const(ended)) {
+            c->grants.remove(channel);
+            c->revoked.insert(channel);
+            unsubscribe(c, channel);
+        }
     }
 }
 
@@ -463,9 +543,11 @@ void PusherServer::broadcast(const QString &channel, const QString &event, const
 }
 
 std::optional<QJsonObject> PusherServer::authorize(const QString &socketId, const QString &channel,
-                                                   const std::optional<QJsonObject> &presenceData)
+                                                   const std::optional<QJsonObject> &presenceData,
+                                                   const Grant &grant)
 {
-    if (!d->bySocketId.contains(socketId) || !isValidChannelName(channel))
+    Connection *c = d->bySocketId.value(socketId);
+    if (!c || !isValidChannelName(channel))
         return std::nullopt;
     const ChannelKind kind = channelKind(channel);
     if (kind == ChannelKind::Unsupported)
@@ -482,7 +564,44 @@ std::optional<QJsonObject> PusherServer::authorize(const QString &socketId, cons
     answer.insert(QStringLiteral("auth"),
                   d->appKey + QLatin1Char(':') +
                       QString::fromLatin1(signature(d->appSecret, socketId, channel, channelData)));
+    if (!grant.userId.isEmpty() || !grant.credential.isEmpty())
+        c->grants.insert(channel, grant);
+    c->revoked.remove(channel);
     return answer;
+}
+
+void PusherServer::revokeChannel(const QString &channel, const QString &userId)
+{
+    if (userId.isEmpty()) {
+        // The channel itself ends (a deleted room): every subscriber goes, granted or not.
+        const QList<Connection *> subscribers = d->channels.value(channel).subscribers;
+        for (Connection *c : subscribers) {
+            c->grants.remove(channel);
+            c->revoked.insert(channel);
+            d->unsubscribe(c, channel);
+        }
+    }
+    d->revokeWhere([&](const QString &granted, const Grant &grant) {
+        return granted == channel && (userId.isEmpty() || grant.userId == userId);
+    });
+}
+
+void PusherServer::revokeCredential(const QString &credential)
+{
+    if (credential.isEmpty())
+        return;
+    d->revokeWhere(
+        [&](const QString &, const Grant &grant) { return grant.credential == credential; });
+}
+
+void PusherServer::setPresenceVisibility(PresenceVisibility visible)
+{
+    d->presenceVisible = std::move(visible);
+}
+
+void PusherServer::setMaxSubscriptionsPerConnection(int count)
+{
+    d->maxSubscriptions = count;
 }
 
 void PusherServer::dropAllConnections()

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QAbstractHttpServer;
@@ -37,13 +38,40 @@ public:
     void broadcast(const QString &channel, const QString &event, const QJsonObject &data,
                    const QString &exceptSocketId = {});
 
+    // Whom an authorisation was issued to: the user and a key of the credential that asked
+    // (the API token's hash). Kept with the socket, so access can end with membership or
+    // sign-out, and client events on the channel are checked against the user.
+    struct Grant {
+        QString userId;
+        QString credential;
+    };
+
     // The answer of the channel-authorisation endpoint for a user that may join: {"auth":
     // "<key>:<hex hmac-sha256>"} and, for presence channels, "channel_data" (the JSON text of
     // {"user_id": "...", "user_info": {...}}) signed together with it. Returns nullopt when the
     // socket id is not one of this server's open connections, when the channel name is not
     // valid, and for a presence channel without a "user_id" in `presenceData`.
     std::optional<QJsonObject> authorize(const QString &socketId, const QString &channel,
-                                         const std::optional<QJsonObject> &presenceData = {});
+                                         const std::optional<QJsonObject> &presenceData = {},
+                                         const Grant &grant = {});
+
+    // Access ends: the subscriptions of `channel` granted to `userId` (every one when empty)
+    // are dropped without a word on the wire (the socket simply stops receiving the channel),
+    // and the socket's earlier authorisation for it no longer subscribes.
+    void revokeChannel(const QString &channel, const QString &userId = {});
+    // The same for every channel authorised under `credential` (a signed-out token).
+    void revokeCredential(const QString &credential);
+
+    // Decides whether the presence member `memberId` is shown to `viewerId` on a presence
+    // channel (the subscription list, member_added/removed and relayed client events). Unset,
+    // every member sees every other.
+    using PresenceVisibility = std::function<bool(const QString &channel, const QString &viewerId,
+                                                  const QString &memberId)>;
+    void setPresenceVisibility(PresenceVisibility visible);
+
+    // Channels one connection may be subscribed to at once (default 100); a subscription beyond
+    // is answered with "pusher:error" and not made.
+    void setMaxSubscriptionsPerConnection(int count);
 
     // --- test mode -------------------------------------------------------------------------
     // Closes every open WebSocket (the clients see a dropped connection).

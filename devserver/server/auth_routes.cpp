@@ -244,7 +244,10 @@ Reply channelAuth(Service &s, Request &req)
     }
     if (!s.realtime)
         throw HttpError(503, QStringLiteral("The realtime server is not running"));
-    const auto answer = s.realtime->authorize(socketId, channel, presence);
+    // The grant names the user and the token, so the subscription ends with either.
+    const QByteArray token = req.header("Authorization").mid(7).trimmed();
+    const auto answer = s.realtime->authorize(
+        socketId, channel, presence, {QString::number(req.userId), Service::sha256Hex(token)});
     if (!answer)
         throw HttpError(403, QStringLiteral("Unknown socket id"));
     return Reply::json(*answer);

@@ -379,12 +379,13 @@ void seedDemo(Service &s)
     const qint64 bot =
         s.db.insert(QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"),
                     {QStringLiteral("Jenkins"), isoNow()});
+    const QString hookToken = Service::randomToken(24);
     s.db.insert(
         QStringLiteral(
-            "INSERT INTO webhooks (room_id, name, token, bot_user_id, created_by, created_at, "
-            "last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {dev.id, QStringLiteral("Jenkins"), Service::randomToken(24), bot, yui,
-         isoUtc(d.now.addDays(-10)), isoUtc(d.now.addSecs(-3600))});
+            "INSERT INTO webhooks (room_id, name, token_hash, token_hint, bot_user_id, created_by, "
+            "created_at, last_used_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {dev.id, QStringLiteral("Jenkins"), Service::sha256Hex(hookToken.toLatin1()),
+         hookToken.right(4), bot, yui, isoUtc(d.now.addDays(-10)), isoUtc(d.now.addSecs(-3600))});
     d.chatter(dev, {hiroto, yui, ren, sakura}, kWorkLines, 7, 180, 130);
     d.post(dev, bot, QStringLiteral("✅ ビルド #128 成功 (main)"), 120);
     d.chatter(dev, {hiroto, yui, ren, sakura}, kWorkLines, 4, 110, 70);

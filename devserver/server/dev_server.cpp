@@ -188,8 +188,13 @@ bool DevServer::start(const DevServerOptions &options)
     if (options.testControlRoutes)
         registerTestControl(*d->front, *service, *d->testMode);
     d->realtime->attach(d->front.get());
+    // One presence channel serves every tenant; a user sees only people they share one with.
+    d->realtime->setPresenceVisibility(
+        [service](const QString &, const QString &viewerId, const QString &memberId) {
+            return service->sharesTenant(viewerId.toLongLong(), memberId.toLongLong());
+        });
 
-    d->port = d->front->listen(options.address, options.port);
+    d->port = d->front->listenBounded(options.address, options.port);
     if (d->port == 0) {
         d->error = QStringLiteral("cannot listen on %1:%2")
                        .arg(options.address.toString())

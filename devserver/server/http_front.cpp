@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -84,6 +85,57 @@ QStringList splitPath(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+bool isPlaceholder(const QString &segment)
+{
+    return segment == QLatin1String("{}") || segment == QLatin1String("{secret}");
+}
+
+// Looks at each request's head before QAbstractHttpServer buffers its body: its own readyRead
+// handler is connected first, so it runs first. `screen` answers a request it refuses and
+// returns true; nothing more of that connection reaches the HTTP parser.
+class ScreeningTcpServer : public QTcpServer {
+public:
+    // Returns how many bytes of the connection's input, from the head's start, are dropped: a
+    // refused request's head and body (0 lets the request through).
+    using Screen = std::function<qint64(QTcpSocket *socket, const QByteArray &head)>;
+    ScreeningTcpServer(Screen screen, QObject *parent)
+        : QTcpServer(parent)
+        , m_screen(std::move(screen))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto dropping = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, dropping] {
+            if (*dropping == 0) {
+                const QByteArray peeked = socket->peek(16 * 1024);
+                const qsizetype end = peeked.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                *dropping = m_screen(socket, peeked.left(end));
+                if (*dropping == 0)
+                    return;
+            }
+            // The refused request is skipped as it arrives, never held; what follows it on the
+            // connection is read as usual.
+            if (socket->isTransactionStarted())
+                socket->commitTransaction();
+            *dropping -= socket->skip(std::min(*dropping, socket->bytesAvailable()));
+        });
+        addPendingConnection(socket);
+    }
+
+private:
+    Screen m_screen;
+};
+
 } // namespace
 
 HttpFront::HttpFront(TestMode *testMode, QObject *parent)
@@ -98,6 +150,84 @@ void HttpFront::addRoute(const QString &method, const QString &pattern, Handler 
     m_routes.push_back(Route{method, splitPath(pattern), std::move(handler), authenticated});
 }
 
+quint16 HttpFront::listenBounded(const QHostAddress &address, quint16 port)
+{
+    auto *server = new ScreeningTcpServer(
+        [this](QTcpSocket *socket, const QByteArray &head) { return refuseEarly(socket, head); },
+        this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
+qint64 HttpFront::refuseEarly(QTcpSocket *socket, const QByteArray &head)
+{
+    // The head of a request (a body that merely looks like one is not screened).
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/") ||
+        !requestLine[1].startsWith('/'))
+        return 0;
+    qint64 length = 0;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 &&
+            line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            if (!ok || length < 0)
+                return 0; // the HTTP parser refuses it
+        }
+    }
+    Request req;
+    req.method = QString::fromLatin1(requestLine[0]);
+    const qsizetype query = requestLine[1].indexOf('?');
+    const QByteArray target = query < 0 ? requestLine[1] : requestLine[1].left(query);
+    req.path = QUrl::fromPercentEncoding(target);
+    req.loggedPath = maskedPath(splitPath(req.path));
+    const qint64 whole = head.size() + 4 + length;
+    // Qt reads "//name/rest" as an authority and drops "name" from the path (so "//hooks/<token>"
+    // would reach the router, and the log, as "/<token>"): such targets are refused.
+    if (target.startsWith("//")) {
+        send(socket, req, Reply::error(400, QStringLiteral("Invalid request target")));
+        return whole;
+    }
+    if (length > m_maxRequestBytes) {
+        send(socket, req, Reply::error(413, QStringLiteral("The request body is too large")));
+        return whole;
+    }
+    return 0;
+}
+
+Request HttpFront::makeRequest(const QString &method, const QUrl &url,
+                               const QList<QPair<QByteArray, QByteArray>> &headers,
+                               const QByteArray &body)
+{
+    Request req;
+    req.method = method;
+    req.path = url.path(QUrl::FullyDecoded);
+    req.segments = splitPath(req.path);
+    req.query = QUrlQuery(url);
+    req.body = body;
+    req.headers = headers;
+    req.loggedPath = maskedPath(req.segments);
+    return req;
+}
+
+QString HttpFront::maskedPath(const QStringList &segments)
+{
+    QString out;
+    bool afterHooks = false;
+    for (const QString &segment : segments) {
+        out += QLatin1Char('/') + (afterHooks ? QStringLiteral("***") : segment);
+        afterHooks = segment == QLatin1String("hooks");
+    }
+    return out.isEmpty() ? QStringLiteral("/") : out;
+}
+
 bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString path = request.url().path(QUrl::FullyDecoded);
@@ -107,13 +237,8 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return path.startsWith(m_webSocketPrefix) && path.size() > m_webSocketPrefix.size();
 
-    Request req;
-    req.method = methodName(request.method());
-    req.path = path;
-    req.segments = splitPath(path);
-    req.query = request.query();
-    req.body = request.body();
-    req.headers = request.headers();
+    Request req =
+        makeRequest(methodName(request.method()), request.url(), request.headers(), request.body());
 
     if (m_testMode) {
         TestMode::RecordedRequest recorded{req.method, req.path, req.query, req.headers,
@@ -153,9 +278,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 
 void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    Request req;
-    req.method = methodName(request.method());
-    req.path = request.url().path(QUrl::FullyDecoded);
+    const Request req = makeRequest(methodName(request.method()), request.url(), {}, {});
     send(socket, req, Reply::error(404, QStringLiteral("Not found")));
 }
 
@@ -170,9 +293,12 @@ Reply HttpFront::dispatch(Request &request)
             if (route.segments.size() != request.segments.size())
                 continue;
             QStringList params;
+            QString logged;
             bool match = true;
             for (int i = 0; i < route.segments.size(); ++i) {
-                if (route.segments[i] == QLatin1String("{}")) {
+                const bool secret = route.segments[i] == QLatin1String("{secret}");
+                logged += QLatin1Char('/') + (secret ? QStringLiteral("***") : request.segments[i]);
+                if (isPlaceholder(route.segments[i])) {
                     params.append(request.segments[i]);
                 } else if (route.segments[i] != request.segments[i]) {
                     match = false;
@@ -182,6 +308,7 @@ Reply HttpFront::dispatch(Request &request)
             if (!match)
                 continue;
             pathMatched = true;
+            request.loggedPath = logged;
             if (route.method != request.method)
                 continue;
             request.params = params;
@@ -203,20 +330,17 @@ Reply HttpFront::dispatch(Request &request)
         return Reply::error(e.status(), e.message());
     } catch (const std::exception &e) {
         qWarning("tamiro-devserver: %s %s failed: %s", qPrintable(request.method),
-                 qPrintable(request.path), e.what());
+                 qPrintable(request.loggedPath), e.what());
         return Reply::error(500, QStringLiteral("Server error"));
     }
 }
 
 void HttpFront::send(QTcpSocket *socket, const Request &request, const Reply &reply)
 {
-    if (m_logger) {
-        // The path of an incoming webhook is its secret.
-        const QString path = request.path.startsWith(QLatin1String("/hooks/"))
-                                 ? QStringLiteral("/hooks/***")
-                                 : request.path;
-        m_logger(request.method, path, reply.status);
-    }
+    // The path of an incoming webhook is its secret: logs show the path as the router read it,
+    // with secret segments masked.
+    if (m_logger)
+        m_logger(request.method, request.loggedPath, reply.status);
     QByteArray out;
     out.reserve(reply.body.size() + 256);
     out +=

@@ -57,6 +57,7 @@ struct Request {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     QStringList params; // the path segments matched by placeholders, in order
+    QString loggedPath; // the path as logs may show it (secret segments masked)
     qint64 userId = 0;  // the authenticated user, 0 when the route needs none
 
     QByteArray header(const QByteArray &name) const;

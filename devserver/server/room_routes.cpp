@@ -1,6 +1,7 @@
 // Rooms, DMs, membership, read markers, the tenant directory and incoming webhooks.
 
 #include "http_front.h"
+#include "pusher_server.h"
 #include "service.h"
 
 #include <QDateTime>
@@ -167,6 +168,8 @@ Reply deleteRoom(Service &s, Request &r)
     tx.commit();
     s.broadcast(Service::roomChannel(room.id), QStringLiteral("room.deleted"),
                 {{QStringLiteral("room_id"), room.id}});
+    if (s.realtime)
+        s.realtime->revokeChannel(Service::roomChannel(room.id));
     s.announceUnread(t.id, 0, members);
     return Reply::json({});
 }
@@ -333,6 +336,9 @@ Reply removeMember(Service &s, Request &r)
                 {room.id, heir});
     }
     tx.commit();
+    // The former member's sockets stop hearing the room before anything more is said in it.
+    if (s.realtime)
+        s.realtime->revokeChannel(Service::roomChannel(room.id), QString::number(userId));
     s.announceNewMessage(room, line);
     s.announceUnread(t.id, 0, {userId});
     return Reply::json({});
@@ -406,9 +412,17 @@ Reply searchUsers(Service &s, Request &r)
     const bool includeSelf = r.queryValue(QStringLiteral("include_self")) == QLatin1String("1") ||
                              r.queryValue(QStringLiteral("include_self")) == QLatin1String("true");
     qint64 excludeRoom = 0;
-    if (r.hasQuery(QStringLiteral("exclude_room_id")))
+    if (r.hasQuery(QStringLiteral("exclude_room_id"))) {
         excludeRoom = parseIntField(r.queryValue(QStringLiteral("exclude_room_id")),
                                     QStringLiteral("exclude_room_id"));
+        // The exclusion lists who is *not* in the room, so it answers only for the room's own
+        // members (and says nothing about whether a foreign room exists).
+        if (!s.db.exists(QStringLiteral("SELECT 1 FROM rooms r JOIN room_members rm ON "
+                                        "rm.room_id = r.id WHERE r.id = ? AND r.tenant_id = ? "
+                                        "AND rm.user_id = ?"),
+                         {excludeRoom, t.id, r.userId}))
+            throw HttpError(403, QStringLiteral("You are not a member of this room"));
+    }
     QJsonArray users;
     QSqlQuery rows = s.db.exec(
         QStringLiteral(
@@ -454,12 +468,13 @@ Reply createWebhook(Service &s, Request &r)
     const qint64 bot =
         s.db.insert(QStringLiteral("INSERT INTO users (name, is_bot, created_at) VALUES (?, 1, ?)"),
                     {name, now});
+    const QString token = Service::randomToken(24);
     const qint64 id = s.db.insert(
-        QStringLiteral("INSERT INTO webhooks (room_id, name, token, "
-                       "bot_user_id, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-        {room.id, name, Service::randomToken(24), bot, r.userId, now});
+        QStringLiteral("INSERT INTO webhooks (room_id, name, token_hash, token_hint, "
+                       "bot_user_id, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {room.id, name, Service::sha256Hex(token.toLatin1()), token.right(4), bot, r.userId, now});
     tx.commit();
-    return Reply::json({{QStringLiteral("webhook"), s.webhookJson(id)}}, 201);
+    return Reply::json({{QStringLiteral("webhook"), s.webhookJson(id, token)}}, 201);
 }
 
 Reply deleteWebhook(Service &s, Request &r)
@@ -479,8 +494,8 @@ Reply incomingWebhook(Service &s, Request &r)
 {
     QSqlQuery q = s.db.exec(
         QStringLiteral("SELECT w.id, w.room_id, w.bot_user_id, r.tenant_id, r.type "
-                       "FROM webhooks w JOIN rooms r ON r.id = w.room_id WHERE w.token = ?"),
-        {r.params.value(0)});
+                       "FROM webhooks w JOIN rooms r ON r.id = w.room_id WHERE w.token_hash = ?"),
+        {Service::sha256Hex(r.params.value(0).toUtf8())});
     if (!q.next())
         throw HttpError(404, QStringLiteral("Webhook not found"));
     const QString text = requireString(r.jsonBody(), QStringLiteral("text"), 10000);
@@ -540,7 +555,7 @@ void registerRoomRoutes(HttpFront &f, Service &s)
     add("POST", base + QStringLiteral("/rooms/{}/webhooks"), createWebhook);
     add("DELETE", base + QStringLiteral("/webhooks/{}"), deleteWebhook);
     f.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/hooks/{}"),
+        QStringLiteral("POST"), QStringLiteral("/hooks/{secret}"),
         [&s](Request &r) { return incomingWebhook(s, r); }, false);
 }
 

@@ -60,6 +60,17 @@ void Service::revokeToken(const QByteArray &token)
     db.exec(QStringLiteral("UPDATE api_tokens SET revoked_at = ? WHERE token_hash = ? AND "
                            "revoked_at IS NULL"),
             {isoNow(), sha256Hex(token)});
+    // Realtime access granted under the token ends with it.
+    if (realtime)
+        realtime->revokeCredential(sha256Hex(token));
+}
+
+bool Service::sharesTenant(qint64 userId, qint64 otherId)
+{
+    return db.exists(
+        QStringLiteral("SELECT 1 FROM tenant_members a JOIN tenant_members b ON "
+                       "b.tenant_id = a.tenant_id WHERE a.user_id = ? AND b.user_id = ?"),
+        {userId, otherId});
 }
 
 // --- access checks -----------------------------------------------------------------------------

@@ -76,6 +76,7 @@ public:
     static void requireManager(const RoomRef &room); // owner or admin
     QString roomRole(qint64 roomId, qint64 userId);
     QList<qint64> roomMemberIds(qint64 roomId);
+    bool sharesTenant(qint64 userId, qint64 otherId);
 
     // --- JSON views ---------------------------------------------------------------------------
     QJsonObject userJson(qint64 userId);  // the signed-in user (auth/me)
@@ -92,7 +93,8 @@ public:
     QJsonArray pollTallyJson(qint64 pollId, int optionCount);
     QJsonObject attachmentJson(qint64 attachmentId);
     QJsonObject taskJson(qint64 taskId);
-    QJsonObject webhookJson(qint64 webhookId);
+    // `token` is known only when the webhook was just made; otherwise the URL is masked.
+    QJsonObject webhookJson(qint64 webhookId, const QString &token = {});
     QString webhookUrl(const QString &token) const;
 
     // --- unread counts -------------------------------------------------------------------------

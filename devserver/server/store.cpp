@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -195,7 +196,15 @@ CREATE TABLE push_tokens (
   registered_at TEXT NOT NULL
 );
 )SQL",
+    // 2: webhook tokens are kept as hashes (the plain tokens are hashed after this step), with
+    //    their last characters to tell them apart in lists
+    R"SQL(
+ALTER TABLE webhooks RENAME COLUMN token TO token_hash;
+ALTER TABLE webhooks ADD COLUMN token_hint TEXT NOT NULL DEFAULT '';
+)SQL",
 };
+
+constexpr int kHashedWebhookTokens = 2;
 
 } // namespace
 
@@ -223,6 +232,8 @@ bool Store::open(const QString &path)
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Freed space is zeroed, so a replaced secret does not linger in the file.
+        exec(QStringLiteral("PRAGMA secure_delete = ON"));
         if (path != QLatin1String(":memory:"))
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         migrate();
@@ -246,9 +257,28 @@ void Store::migrate()
         for (const QString &statement : statements)
             if (!statement.trimmed().isEmpty())
                 exec(statement);
+        if (version + 1 == kHashedWebhookTokens)
+            hashWebhookTokens();
         exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
         tx.commit();
+        // The pages that held the plain tokens are rewritten in the file itself now, not at
+        // some later checkpoint.
+        if (version + 1 == kHashedWebhookTokens)
+            exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
+}
+
+void Store::hashWebhookTokens()
+{
+    QList<std::pair<qint64, QString>> tokens;
+    QSqlQuery q = exec(QStringLiteral("SELECT id, token_hash FROM webhooks"));
+    while (q.next())
+        tokens.append({q.value(0).toLongLong(), q.value(1).toString()});
+    for (const auto &[id, token] : std::as_const(tokens))
+        exec(QStringLiteral("UPDATE webhooks SET token_hash = ?, token_hint = ? WHERE id = ?"),
+             {QString::fromLatin1(
+                  QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex()),
+              token.right(4), id});
 }
 
 QSqlQuery Store::exec(const QString &sql, const QVariantList &binds)

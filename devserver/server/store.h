@@ -49,6 +49,7 @@ public:
 
 private:
     void migrate();
+    void hashWebhookTokens();
     QString m_connection;
     QSqlDatabase m_db;
     QString m_error;

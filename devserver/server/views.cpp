@@ -371,21 +371,24 @@ QString Service::webhookUrl(const QString &token) const
     return origin.toString(QUrl::StripTrailingSlash) + QStringLiteral("/hooks/") + token;
 }
 
-QJsonObject Service::webhookJson(qint64 webhookId)
+QJsonObject Service::webhookJson(qint64 webhookId, const QString &token)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT w.id, w.room_id, w.name, w.token, u.name, "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT w.id, w.room_id, w.name, w.token_hint, u.name, "
                                          "w.created_at, w.last_used_at FROM webhooks w LEFT JOIN "
                                          "users u ON u.id = w.created_by WHERE w.id = ?"),
                           {webhookId});
     if (!q.next())
         return {};
-    return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
-                       {QStringLiteral("chat_room_id"), q.value(1).toLongLong()},
-                       {QStringLiteral("name"), q.value(2).toString()},
-                       {QStringLiteral("url"), webhookUrl(q.value(3).toString())},
-                       {QStringLiteral("created_by"), q.value(4).toString()},
-                       {QStringLiteral("created_at"), q.value(5).toString()},
-                       {QStringLiteral("last_used_at"), text(q.value(6))}};
+    return QJsonObject{
+        {QStringLiteral("id"), q.value(0).toLongLong()},
+        {QStringLiteral("chat_room_id"), q.value(1).toLongLong()},
+        {QStringLiteral("name"), q.value(2).toString()},
+        // Only the hash is kept: the whole URL exists only in the creation answer.
+        {QStringLiteral("url"),
+         webhookUrl(token.isEmpty() ? QStringLiteral("****") + q.value(3).toString() : token)},
+        {QStringLiteral("created_by"), q.value(4).toString()},
+        {QStringLiteral("created_at"), q.value(5).toString()},
+        {QStringLiteral("last_used_at"), text(q.value(6))}};
 }
 
 } // namespace tamiro::devserver

@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -193,12 +194,41 @@ public:
         if (auth.json.contains(QStringLiteral("channel_data")))
             data.insert(QStringLiteral("channel_data"),
                         auth.json.value(QStringLiteral("channel_data")));
-        send({{QStringLiteral("event"), QStringLiteral("pusher:subscribe")},
-              {QStringLiteral("data"), data}});
+        m_lastSubscribe = {{QStringLiteral("event"), QStringLiteral("pusher:subscribe")},
+                           {QStringLiteral("data"), data}};
+        send(m_lastSubscribe);
         return waitFor([&] {
             return event(channel, QStringLiteral("pusher_internal:subscription_succeeded"))
                 .has_value();
         });
+    }
+
+    // The last subscribe frame sent (its "auth" still signed for this socket).
+    QJsonObject lastSubscribe() const { return m_lastSubscribe; }
+
+    // A ping answered by a pong: everything the server wrote before has arrived.
+    bool sync()
+    {
+        const auto pongs = [this] {
+            return std::count_if(m_frames.cbegin(), m_frames.cend(), [](const QJsonObject &f) {
+                return f.value(QStringLiteral("event")).toString() == QLatin1String("pusher:pong");
+            });
+        };
+        const auto before = pongs();
+        send({{QStringLiteral("event"), QStringLiteral("pusher:ping")},
+              {QStringLiteral("data"), QJsonObject{}}});
+        return waitFor([&] { return pongs() > before; });
+    }
+
+    // Every frame of `name` on `channel` (channel empty: frames without one), data decoded.
+    QList<QJsonObject> events(const QString &channel, const QString &name) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &f : m_frames)
+            if (f.value(QStringLiteral("channel")).toString() == channel &&
+                f.value(QStringLiteral("event")).toString() == name)
+                out.append(f.value(QStringLiteral("data")).toObject());
+        return out;
     }
 
     std::optional<QJsonObject> event(const QString &channel, const QString &name) const
@@ -238,6 +268,7 @@ private:
     QWebSocket m_ws;
     QString m_socketId;
     QList<QJsonObject> m_frames;
+    QJsonObject m_lastSubscribe;
 };
 
 } // namespace devserver_test

@@ -82,6 +82,60 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
     }
 
+    // A database written before webhook tokens were hashed: its hooks keep working, and the
+    // plain token is gone from the file once the schema is brought up to date.
+    void plainWebhookTokensAreHashedOnUpgrade()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("older.sqlite"));
+        {
+            DevServer server;
+            DevServerOptions options;
+            options.databasePath = file;
+            options.seedDemo = true;
+            QVERIFY2(server.start(options), qPrintable(server.errorString()));
+        }
+        const QString plain = QStringLiteral("plain-token-from-an-older-server");
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            // Back to the first schema: plain tokens in "token", no hint.
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE webhooks DROP COLUMN token_hint")));
+            QVERIFY(
+                q.exec(QStringLiteral("ALTER TABLE webhooks RENAME COLUMN token_hash TO token")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE webhooks SET token = '%1'").arg(plain)));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        DevServer server;
+        DevServerOptions options;
+        options.databasePath = file;
+        QVERIFY2(server.start(options), qPrintable(server.errorString()));
+        TestHttp http(server.origin());
+        QCOMPARE(http.post(QStringLiteral("/hooks/") + plain,
+                           {{QStringLiteral("text"), QStringLiteral("移行後")}})
+                     .status,
+                 200);
+        const QJsonArray hooks = http.get(QStringLiteral("/api/mobile/acme/rooms/2/webhooks"),
+                                          server.issueToken(QStringLiteral("hina.sato@example.jp")))
+                                     .json.value(QStringLiteral("webhooks"))
+                                     .toArray();
+        QCOMPARE(hooks.size(), 1);
+        QCOMPARE(hooks.first().toObject().value(QStringLiteral("url")).toString(),
+                 server.origin().toString() + QStringLiteral("/hooks/****") + plain.right(4));
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains(plain.toUtf8()), qPrintable(name));
+        }
+    }
+
     void aNewerDatabaseIsRefused()
     {
         QTemporaryDir dir;

@@ -111,7 +111,13 @@ private slots:
         QCOMPARE(jsonOf(last(roomPath + "/webhooks", "POST")),
                  (QJsonObject{{"name", QStringLiteral("CI")}}));
         const QList<Webhook> hooks = run(m_service->fetchWebhooks(acme, room.id()));
-        QCOMPARE(hooks, QList<Webhook>{hook});
+        QCOMPARE(hooks.size(), 1);
+        QCOMPARE(hooks.first().id(), hook.id());
+        QCOMPARE(hooks.first().name(), hook.name());
+        QCOMPARE(hooks.first().createdBy(), hook.createdBy());
+        // The service keeps only a hash of the token: lists show the URL masked.
+        QCOMPARE(hooks.first().url(), m_server->origin().toString() +
+                                          QStringLiteral("/hooks/****") + hook.url().right(4));
         run(m_service->deleteWebhook(acme, hook.id()));
         QCOMPARE(last(QStringLiteral("/api/mobile/acme/webhooks/%1").arg(hook.id())).method,
                  QStringLiteral("DELETE"));
