@@ -17,7 +17,7 @@ if(TAMIRO_XCB_LIB AND TAMIRO_XCB_XTEST_LIB AND TAMIRO_XVFB_RUN AND TAMIRO_DBUS_R
     COMMAND ${TAMIRO_XVFB_RUN} -a ${TAMIRO_DBUS_RUN_SESSION} --
             $<TARGET_FILE:tst_e2e_host_single_instance>)
   set_tests_properties(tst_e2e_host_single_instance PROPERTIES
-    TIMEOUT 300 LABELS "e2e"
+    TIMEOUT 300 LABELS "e2e" RESOURCE_LOCK xvfb_display
     ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1")
 
   # Sign in through the real window, pick a tenant, reach the rooms: tamiro-devserver and
@@ -34,5 +34,5 @@ if(TAMIRO_XCB_LIB AND TAMIRO_XCB_XTEST_LIB AND TAMIRO_XVFB_RUN AND TAMIRO_DBUS_R
     COMMAND ${TAMIRO_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
             $<TARGET_FILE:tst_e2e_sign_in_to_rooms>)
   set_tests_properties(tst_e2e_sign_in_to_rooms PROPERTIES
-    TIMEOUT 420 LABELS "e2e")
+    TIMEOUT 420 LABELS "e2e" RESOURCE_LOCK xvfb_display)
 endif()

@@ -23,6 +23,9 @@ tamiro_add_test(test_auth_window
   TIMEOUT 240
   # Xvfb has no GPU: without this Chromium's renderer waits forever for one.
   ENV "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update --no-first-run")
+# Tests that start an X server of their own (xvfb-run -a) take turns: two starting at once can
+# pick the same display number.
+set_tests_properties(test_auth_window PROPERTIES RESOURCE_LOCK xvfb_display)
 target_compile_definitions(test_auth_window PRIVATE
   TAMIRO_AUTH_EXECUTABLE="$<TARGET_FILE:tamiro-auth>")
 add_dependencies(test_auth_window tamiro-auth)
