@@ -356,27 +356,29 @@ void PusherServer::Private::subscribe(Connection *c, const QJsonObject &data)
         }
     }
 
-    Channel &chan = channels[channel];
-    if (!c->channels.contains(channel)) {
-        c->channels.append(channel);
-        chan.subscribers.append(c);
-        if (kind == ChannelKind::Presence) {
-            c->presenceUserIds.insert(channel, userId);
-            if (chan.memberConnections[userId]++ == 0) {
-                chan.memberOrder.append(userId);
-                chan.memberInfo.insert(userId, userInfo);
-                const QJsonObject added{{QStringLiteral("user_id"), userId},
+    // Sending can re-enter (a failed send closes that connection, which unsubscribes it), so
+    // no reference into the channel table is held across a send.
+    std::optional<QJsonObject> added;
+    {
+        Channel &chan = channels[channel];
+        if (!c->channels.contains(channel)) {
+            c->channels.append(channel);
+            chan.subscribers.append(c);
+            if (kind == ChannelKind::Presence) {
+                c->presenceUserIds.insert(channel, userId);
+                if (chan.memberConnections[userId]++ == 0) {
+                    chan.memberOrder.append(userId);
+                    chan.memberInfo.insert(userId, userInfo);
+                    added = QJsonObject{{QStringLiteral("user_id"), userId},
                                         {QStringLiteral("user_info"), userInfo}};
-                sendToChannel(channel,
-                              frame(QStringLiteral("pusher_internal:member_added"),
-                                    encodeJson(added), channel),
-                              c, userId);
+                }
             }
         }
     }
     // A repeated subscribe is confirmed again with the current state.
     QJsonObject succeeded;
     if (kind == ChannelKind::Presence) {
+        const Channel &chan = channels[channel];
         QJsonObject hash;
         QStringList ids;
         for (const QString &id : std::as_const(chan.memberOrder)) {
@@ -390,6 +392,12 @@ void PusherServer::Private::subscribe(Connection *c, const QJsonObject &data)
                                      {QStringLiteral("hash"), hash},
                                      {QStringLiteral("count"), int(ids.size())}});
     }
+    if (added) {
+        sendToChannel(channel,
+                      frame(QStringLiteral("pusher_internal:member_added"), encodeJson(*added),
+                            channel),
+                      c, userId);
+    }
     send(c, frame(QStringLiteral("pusher_internal:subscription_succeeded"), encodeJson(succeeded),
                   channel));
 }
@@ -402,21 +410,27 @@ void PusherServer::Private::unsubscribe(Connection *c, const QString &channel)
     if (it == channels.end())
         return;
     it->subscribers.removeOne(c);
+    QString departed; // a presence member whose last connection this was
     if (c->presenceUserIds.contains(channel)) {
         const QString userId = c->presenceUserIds.take(channel);
         if (--it->memberConnections[userId] <= 0) {
             it->memberConnections.remove(userId);
             it->memberInfo.remove(userId);
             it->memberOrder.removeOne(userId);
-            const QJsonObject removed{{QStringLiteral("user_id"), userId}};
-            sendToChannel(channel,
-                          frame(QStringLiteral("pusher_internal:member_removed"),
-                                encodeJson(removed), channel),
-                          c, userId);
+            departed = userId;
         }
     }
     if (it->subscribers.isEmpty())
         channels.erase(it);
+    // Last: telling the others can close one of them, which unsubscribes it and may erase this
+    // very channel, so nothing of the table is held while sending.
+    if (!departed.isEmpty()) {
+        const QJsonObject removed{{QStringLiteral("user_id"), departed}};
+        sendToChannel(channel,
+                      frame(QStringLiteral("pusher_internal:member_removed"), encodeJson(removed),
+                            channel),
+                      c, departed);
+    }
 }
 
 void PusherServer::Private::clientEvent(Connection *c, const QString &event,
