@@ -7,6 +7,24 @@
 
 namespace tamiro::format {
 
+namespace {
+
+using Extensions = std::initializer_list<const char16_t *>;
+
+// Extensions both kind rules read as text and as code.
+constexpr Extensions kTextExtensions{u"md", u"txt", u"log", u"rtf"};
+constexpr Extensions kCodeExtensions{u"js",  u"ts",   u"tsx",  u"jsx",  u"php",  u"rb",
+                                     u"py",  u"go",   u"rs",   u"java", u"json", u"xml",
+                                     u"yml", u"yaml", u"html", u"css",  u"vue",  u"sh"};
+
+bool isOneOf(const QString &extension, Extensions list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&extension](const char16_t *x) { return extension == QStringView(x); });
+}
+
+} // namespace
+
 QString attachmentExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -24,10 +42,7 @@ QString attachmentKind(const QString &name, const std::optional<QString> &mimeTy
 {
     const QString m = mimeType.value_or(QString()).toLower();
     const QString e = attachmentExtension(name);
-    auto in = [&e](std::initializer_list<const char16_t *> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&e](const char16_t *x) { return e == QStringView(x); });
-    };
+    auto in = [&e](Extensions list) { return isOneOf(e, list); };
     if (m.startsWith(u"image/"))
         return QStringLiteral("image");
     if (m.startsWith(u"video/") || in({u"mp4", u"mov", u"webm", u"avi", u"mkv"}))
@@ -40,10 +55,9 @@ QString attachmentKind(const QString &name, const std::optional<QString> &mimeTy
         return QStringLiteral("archive");
     if (in({u"xlsx", u"xls", u"csv"}))
         return QStringLiteral("spreadsheet");
-    if (in({u"md", u"txt", u"log", u"rtf"}) || m.startsWith(u"text/plain"))
+    if (in(kTextExtensions) || m.startsWith(u"text/plain"))
         return QStringLiteral("text");
-    if (in({u"js", u"ts", u"tsx", u"jsx", u"php", u"rb", u"py", u"go", u"rs", u"java", u"json",
-            u"xml", u"yml", u"yaml", u"html", u"css", u"vue", u"sh"}))
+    if (in(kCodeExtensions))
         return QStringLiteral("code");
     return QStringLiteral("file");
 }
@@ -57,18 +71,14 @@ QString kindFor(const QString &name, const std::optional<QString> &mimeType)
 {
     const QString m = mimeType.value_or(QString()).toLower();
     const QString e = attachmentExtension(name);
-    auto in = [&e](std::initializer_list<const char16_t *> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&e](const char16_t *x) { return e == QStringView(x); });
-    };
+    auto in = [&e](Extensions list) { return isOneOf(e, list); };
     if (m.startsWith(u"image/"))
         return QStringLiteral("image");
     if (m == u"application/pdf" || e == u"pdf")
         return QStringLiteral("pdf");
-    if (in({u"md", u"txt", u"log", u"rtf"}) || m.startsWith(u"text/plain"))
+    if (in(kTextExtensions) || m.startsWith(u"text/plain"))
         return QStringLiteral("text");
-    if (in({u"js", u"ts", u"tsx", u"jsx", u"php", u"rb", u"py", u"go", u"rs", u"java", u"json",
-            u"xml", u"yml", u"yaml", u"html", u"css", u"vue", u"sh"}))
+    if (in(kCodeExtensions))
         return QStringLiteral("code");
     return QStringLiteral("other");
 }
