@@ -188,24 +188,26 @@ void RootController::recordActivity()
 
 bool RootController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            recordActivity();
-            break;
-        case QEvent::MouseMove:
-            if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
-                recordActivity();
-            break;
-        default:
-            break;
-        }
+    // The kind of event first: a window on its way out still sends events (its surface goes),
+    // and reading m_window then would treat what is left of it as a QQuickWindow.
+    bool activity = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        activity = true;
+        break;
+    case QEvent::MouseMove:
+        activity = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+        break;
+    default:
+        break;
     }
+    if (activity && watched == m_window)
+        recordActivity();
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "services/current_version.h"
 #include "services/deployment_settings.h"
 #include "services/log.h"
+#include "widgets/cursor_blink_timeout.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -43,6 +44,7 @@ void applyApplicationSettings()
     QFont font = QGuiApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Color Emoji")});
     QGuiApplication::setFont(font);
+    CursorBlinkTimeout::install();
 }
 
 TamiroApplication::TamiroApplication(QStringList arguments, QQuickWindow *window)

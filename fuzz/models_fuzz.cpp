@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through the JSON decoder and every record reader, and arbitrary texts
 // through the version comparison. A reader may reject input only with JsonReadError; anything
-// else (a crash, another exception, a sanitizer report, a hang) is a finding.
+// else (a crash, another exception, a sanitizer report, a hang) is a finding. The bytes are
+// also read as a page straight from the bytes, which must agree with the decoded page.
 
 #include "models/app_user.h"
 #include "models/app_versions.h"
@@ -93,6 +94,35 @@ void readValue(const QJsonValue &value)
     asListOfMap(value);
 }
 
+// A page read straight from the bytes against the page read from the decoded bytes (decoded as
+// ApiClient decodes an answer). The direct reader is the stricter one: whatever it accepts must
+// decode, into the same page or the same error.
+void comparePageReaders(const QByteArray &bytes)
+{
+    std::optional<MessagePage> direct;
+    QByteArray directError;
+    try {
+        direct = MessagePage::fromJsonBytes(bytes);
+        if (!direct)
+            return;
+    } catch (const JsonReadError &error) {
+        directError = error.what();
+    }
+    QJsonParseError parseError;
+    const QJsonArray decoded = QJsonDocument::fromJson("[" + bytes + "]", &parseError).array();
+    if (parseError.error != QJsonParseError::NoError || decoded.size() != 1 ||
+        !decoded.first().isObject())
+        __builtin_trap(); // the direct reader accepted what the decoder refuses
+    try {
+        const MessagePage page = MessagePage::fromJson(decoded.first().toObject());
+        if (!directError.isEmpty() || page != *direct)
+            __builtin_trap();
+    } catch (const JsonReadError &error) {
+        if (directError != error.what())
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -109,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if ((ab > 0) != (ba < 0) || (ab == 0) != (ba == 0))
         __builtin_trap(); // the comparison must be antisymmetric
     (void)qHash(TaskQuery(a.size(), b));
+
+    comparePageReaders(bytes);
 
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isObject()) {

@@ -1,5 +1,5 @@
 // The tamiro host: one instance per user session, the main window, and the application module
-// loaded from data/ next to the executable. Everything else lives in the module.
+// loaded from beside the executable (see moduleCandidates). Everything else lives in the module.
 
 #include "app_entry.h"
 #include "deployment_settings_build.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibrary>
 #include <QQuickWindow>
@@ -30,6 +31,25 @@ QString moduleFileName()
 #else
     return QStringLiteral("libapp.so");
 #endif
+}
+
+// Where the module may lie, relative to this executable: data/ beside it (the build tree and the
+// Windows layout), then ../lib/tamiro/ (an installed Unix tree, where bin/ holds executables only).
+QStringList moduleCandidates()
+{
+    const QDir dir(QCoreApplication::applicationDirPath());
+    return {dir.filePath(QStringLiteral("data/") + moduleFileName()),
+            dir.filePath(QStringLiteral("../lib/tamiro/") + moduleFileName())};
+}
+
+QString modulePath()
+{
+    const QStringList candidates = moduleCandidates();
+    for (const QString &candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return candidates.constFirst(); // the load error then names where it was looked for first
 }
 
 // The window keeps the desktop layout by default: its minimum width stays above the 800 pixels
@@ -108,9 +128,7 @@ int main(int argc, char **argv)
     window.setMinimumSize(QSize(minimumWidth(QCoreApplication::arguments()), 600));
     window.setColor(QColor(QStringLiteral("#F5F7F8")));
 
-    const QString modulePath = QDir(QCoreApplication::applicationDirPath())
-                                   .filePath(QStringLiteral("data/") + moduleFileName());
-    QLibrary module(modulePath);
+    QLibrary module(modulePath());
     if (!module.load()) {
         std::fprintf(stderr, "tamiro: %s\n", qPrintable(module.errorString()));
         return kExitFailure;

@@ -9,4 +9,5 @@ list(APPEND TAMIRO_CORE_SOURCES
   format/group_roles.h format/group_roles.cpp
   format/short_relative_time.h format/short_relative_time.cpp
   format/relative_time.h format/relative_time.cpp
+  format/connection_text.h format/connection_text.cpp
 )

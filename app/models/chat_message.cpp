@@ -1,6 +1,7 @@
 #include "models/chat_message.h"
 
 #include "models/json_fields.h"
+#include "models/record_source.h"
 
 namespace tamiro {
 
@@ -8,72 +9,162 @@ namespace {
 
 constexpr const char *kRecord = "ChatMessage";
 
+// The members a message is read from, in the order their rules apply: when several are odd,
+// the first of them is reported.
+enum Field {
+    Id,
+    ChatRoomId,
+    UserId,
+    Type,
+    User,
+    Body,
+    Attachments,
+    Mentions,
+    Reactions,
+    Quoted,
+    PollField,
+    LinkPreviews,
+    EditedAt,
+    PinnedAt,
+    PinnedBy,
+    CreatedAt,
+    UpdatedAt,
+    FieldCount
+};
+
+constexpr fields::FieldNames<FieldCount> kFieldNames{
+    QLatin1StringView("id"),
+    QLatin1StringView("chat_room_id"),
+    QLatin1StringView("user_id"),
+    QLatin1StringView("type"),
+    QLatin1StringView("user"),
+    QLatin1StringView("body"),
+    QLatin1StringView("attachments"),
+    QLatin1StringView("mentions"),
+    QLatin1StringView("reaction_summary"),
+    QLatin1StringView("quoted_message"),
+    QLatin1StringView("poll"),
+    QLatin1StringView("link_previews"),
+    QLatin1StringView("edited_at"),
+    QLatin1StringView("pinned_at"),
+    QLatin1StringView("pinned_by"),
+    QLatin1StringView("created_at"),
+    QLatin1StringView("updated_at"),
+};
+
+constexpr fields::FieldNames<1> kMentionFieldNames{QLatin1StringView("mentioned_user_id")};
+
 // Mentions arrive as ids, id texts or {"mentioned_user_id": id} maps; unusable ones are
 // dropped.
-QList<qint64> readMentions(const QJsonValue &value)
+template <class Value> QList<qint64> readMentions(Value &value)
 {
     QList<qint64> ids;
     if (!value.isArray())
         return ids;
-    const QJsonArray list = value.toArray();
-    ids.reserve(list.size());
-    for (const QJsonValue &element : list) {
-        const qint64 id =
-            (element.isObject()
-                 ? parseInt(element.toObject().value(QLatin1StringView("mentioned_user_id")))
-                 : parseInt(element))
-                .value_or(0);
-        if (id > 0)
-            ids.append(id);
-    }
+    value.forEachElement([&ids](Value &element) {
+        std::optional<qint64> id;
+        if (element.isObject())
+            element.forEachMember(kMentionFieldNames,
+                                  [&id](int, Value &member) { id = parseInt(member.scalar()); });
+        else
+            id = parseInt(element.scalar());
+        if (id.value_or(0) > 0)
+            ids.append(*id);
+    });
     return ids;
 }
 
-template <typename T> QList<T> readEach(const QJsonValue &value)
+// Only previews with a URL and something to show.
+QList<LinkPreview> shownPreviews(QList<LinkPreview> previews)
 {
-    QList<T> records;
-    if (!value.isArray())
-        return records;
-    const QJsonArray list = value.toArray();
-    records.reserve(list.size());
-    for (const QJsonValue &element : list) {
-        if (element.isObject())
-            records.append(T::fromJson(element.toObject()));
-    }
-    return records;
+    previews.removeIf([](const LinkPreview &preview) {
+        return preview.url().isEmpty() || !preview.hasContent();
+    });
+    return previews;
+}
+
+// Polls are rare and their tally has rules of its own: the poll's map is decoded and read by
+// Poll::fromJson.
+template <class Value> std::optional<Poll> readPoll(Value &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return Poll::fromJson(value.decoded().toObject());
 }
 
 } // namespace
 
-ChatMessage ChatMessage::fromJson(const QJsonObject &json)
+template <class Value> ChatMessage ChatMessage::read(Value &value)
 {
     using namespace fields;
     ChatMessage message;
-    message.m_id = parseInt(at(json, "id")).value_or(0);
-    message.m_chatRoomId = parseInt(at(json, "chat_room_id")).value_or(0);
-    message.m_userId = parseInt(at(json, "user_id")).value_or(0);
-    message.m_type = textOr(json, kRecord, "type", QStringLiteral("normal"));
-    if (const std::optional<QJsonObject> user = asMap(at(json, "user")))
-        message.m_user = MessageUser::fromJson(*user);
-    message.m_body = optText(json, kRecord, "body");
-    message.m_attachments = readEach<MessageAttachment>(at(json, "attachments"));
-    message.m_mentions = readMentions(at(json, "mentions"));
-    message.m_reactionSummary = readEach<ReactionSummary>(at(json, "reaction_summary"));
-    if (const std::optional<QJsonObject> quoted = asMap(at(json, "quoted_message")))
-        message.m_quotedMessage = QuotedMessage::fromJson(*quoted);
-    if (const std::optional<QJsonObject> poll = asMap(at(json, "poll")))
-        message.m_poll = Poll::fromJson(*poll);
-    QList<LinkPreview> previews = readEach<LinkPreview>(at(json, "link_previews"));
-    previews.removeIf([](const LinkPreview &preview) {
-        return preview.url().isEmpty() || !preview.hasContent();
+    readRecord(value, kFieldNames, [&message](int field, Value &member) {
+        switch (Field(field)) {
+        case Id:
+            message.m_id = parseInt(member.scalar()).value_or(0);
+            break;
+        case ChatRoomId:
+            message.m_chatRoomId = parseInt(member.scalar()).value_or(0);
+            break;
+        case UserId:
+            message.m_userId = parseInt(member.scalar()).value_or(0);
+            break;
+        case Type:
+            message.m_type = textOrOf(member.scalar(), kRecord, "type", QStringLiteral("normal"));
+            break;
+        case User:
+            message.m_user = optRecordOf<MessageUser>(member);
+            break;
+        case Body:
+            message.m_body = optTextOf(member.scalar(), kRecord, "body");
+            break;
+        case Attachments:
+            message.m_attachments = recordsOf<MessageAttachment>(member);
+            break;
+        case Mentions:
+            message.m_mentions = readMentions(member);
+            break;
+        case Reactions:
+            message.m_reactionSummary = recordsOf<ReactionSummary>(member);
+            break;
+        case Quoted:
+            message.m_quotedMessage = optRecordOf<QuotedMessage>(member);
+            break;
+        case PollField:
+            message.m_poll = readPoll(member);
+            break;
+        case LinkPreviews:
+            message.m_linkPreviews = shownPreviews(recordsOf<LinkPreview>(member));
+            break;
+        case EditedAt:
+            message.m_editedAt = parseDateTimeAsWritten(member.scalar());
+            break;
+        case PinnedAt:
+            message.m_pinnedAt = parseDateTimeAsWritten(member.scalar());
+            break;
+        case PinnedBy:
+            message.m_pinnedBy = parseInt(member.scalar());
+            break;
+        case CreatedAt:
+            message.m_createdAt = parseDateTimeAsWritten(member.scalar());
+            break;
+        case UpdatedAt:
+            message.m_updatedAt = parseDateTimeAsWritten(member.scalar());
+            break;
+        case FieldCount:
+            break;
+        }
     });
-    message.m_linkPreviews = std::move(previews);
-    message.m_editedAt = parseDateTimeAsWritten(at(json, "edited_at"));
-    message.m_pinnedAt = parseDateTimeAsWritten(at(json, "pinned_at"));
-    message.m_pinnedBy = parseInt(at(json, "pinned_by"));
-    message.m_createdAt = parseDateTimeAsWritten(at(json, "created_at"));
-    message.m_updatedAt = parseDateTimeAsWritten(at(json, "updated_at"));
     return message;
+}
+
+template ChatMessage ChatMessage::read(fields::DecodedValue &);
+template ChatMessage ChatMessage::read(fields::StreamValue &);
+
+ChatMessage ChatMessage::fromJson(const QJsonObject &json)
+{
+    fields::DecodedValue value(json);
+    return read(value);
 }
 
 ChatMessage ChatMessage::copyWith(const Changes &changes) const

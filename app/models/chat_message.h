@@ -61,6 +61,10 @@ public:
 
     ChatMessage() = default;
     static ChatMessage fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static ChatMessage read(Value &value);
 
     // A new message with edits, pins, reactions or votes applied, e.g.
     // message.copyWith({.reactionSummary = summaries}).

@@ -33,22 +33,45 @@ inline QString requireText(const QJsonObject &json, const char *record, const ch
     return value.toString();
 }
 
+// Strict text or none, from the value found at the key (undefined when the key is missing).
+inline std::optional<QString> optTextOf(JsonScalar value, const char *record, const char *key)
+{
+    if (value.type == JsonScalar::Type::String)
+        return std::move(value.text);
+    if (value.type == JsonScalar::Type::Null || value.type == JsonScalar::Type::Undefined)
+        return std::nullopt;
+    throw JsonReadError(record, key, "a string or null");
+}
+
+inline std::optional<QString> optTextOf(const QJsonValue &value, const char *record,
+                                        const char *key)
+{
+    return optTextOf(JsonScalar::of(value), record, key);
+}
+
 // Strict text or none (a missing key reads as none).
 inline std::optional<QString> optText(const QJsonObject &json, const char *record, const char *key)
 {
-    const QJsonValue value = json.value(QLatin1StringView(key));
-    if (value.isString())
-        return value.toString();
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    throw JsonReadError(record, key, "a string or null");
+    return optTextOf(json.value(QLatin1StringView(key)), record, key);
+}
+
+inline QString textOrOf(JsonScalar value, const char *record, const char *key,
+                        const QString &fallback)
+{
+    std::optional<QString> text = optTextOf(std::move(value), record, key);
+    return text ? std::move(*text) : fallback;
+}
+
+inline QString textOrOf(const QJsonValue &value, const char *record, const char *key,
+                        const QString &fallback)
+{
+    return textOrOf(JsonScalar::of(value), record, key, fallback);
 }
 
 inline QString textOr(const QJsonObject &json, const char *record, const char *key,
                       const QString &fallback)
 {
-    std::optional<QString> text = optText(json, record, key);
-    return text ? std::move(*text) : fallback;
+    return textOrOf(json.value(QLatin1StringView(key)), record, key, fallback);
 }
 
 // Strict map or none.

@@ -1,6 +1,7 @@
 #include "models/link_preview.h"
 
 #include "models/json_fields.h"
+#include "models/record_source.h"
 
 namespace tamiro {
 
@@ -11,18 +12,49 @@ bool nonEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
 }
+
+enum Field { Url, Title, Description, Image, SiteName, FieldCount };
+constexpr fields::FieldNames<FieldCount> kFieldNames{
+    QLatin1StringView("url"),   QLatin1StringView("title"),     QLatin1StringView("description"),
+    QLatin1StringView("image"), QLatin1StringView("site_name"),
+};
 } // namespace
 
-LinkPreview LinkPreview::fromJson(const QJsonObject &json)
+template <class Value> LinkPreview LinkPreview::read(Value &value)
 {
     using namespace fields;
     LinkPreview preview;
-    preview.m_url = textOr(json, kRecord, "url", QString());
-    preview.m_title = optText(json, kRecord, "title");
-    preview.m_description = optText(json, kRecord, "description");
-    preview.m_image = optText(json, kRecord, "image");
-    preview.m_siteName = optText(json, kRecord, "site_name");
+    readRecord(value, kFieldNames, [&preview](int field, Value &member) {
+        switch (Field(field)) {
+        case Url:
+            preview.m_url = textOrOf(member.scalar(), kRecord, "url", QString());
+            break;
+        case Title:
+            preview.m_title = optTextOf(member.scalar(), kRecord, "title");
+            break;
+        case Description:
+            preview.m_description = optTextOf(member.scalar(), kRecord, "description");
+            break;
+        case Image:
+            preview.m_image = optTextOf(member.scalar(), kRecord, "image");
+            break;
+        case SiteName:
+            preview.m_siteName = optTextOf(member.scalar(), kRecord, "site_name");
+            break;
+        case FieldCount:
+            break;
+        }
+    });
     return preview;
+}
+
+template LinkPreview LinkPreview::read(fields::DecodedValue &);
+template LinkPreview LinkPreview::read(fields::StreamValue &);
+
+LinkPreview LinkPreview::fromJson(const QJsonObject &json)
+{
+    fields::DecodedValue value(json);
+    return read(value);
 }
 
 bool LinkPreview::hasContent() const

@@ -21,6 +21,10 @@ class LinkPreview {
 public:
     LinkPreview() = default;
     static LinkPreview fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static LinkPreview read(Value &value);
 
     QString url() const { return m_url; }
     std::optional<QString> title() const { return m_title; }

@@ -20,6 +20,10 @@ class MessageAttachment {
 public:
     MessageAttachment() = default;
     static MessageAttachment fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static MessageAttachment read(Value &value);
 
     qint64 id() const { return m_id; }
     QString originalName() const { return m_originalName; }

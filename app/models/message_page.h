@@ -2,9 +2,12 @@
 
 #include "models/chat_message.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QVariant>
+
+#include <optional>
 
 namespace tamiro {
 
@@ -17,6 +20,15 @@ class MessagePage {
 public:
     MessagePage() = default;
     static MessagePage fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static MessagePage read(Value &value);
+    // The page read straight from the JSON text of an answer, as fromJson reads its decoded
+    // map: the same records and the same JsonReadError for a wrong field. Text that the strict
+    // JsonReader refuses goes through QJsonDocument instead, so exactly what decoded before
+    // still loads. None when the text does not decode to a map.
+    static std::optional<MessagePage> fromJsonBytes(QByteArrayView bytes);
 
     QList<ChatMessage> messages() const { return m_messages; }
     // Older messages remain to be fetched.

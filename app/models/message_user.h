@@ -18,6 +18,10 @@ class MessageUser {
 public:
     MessageUser() = default;
     static MessageUser fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static MessageUser read(Value &value);
 
     QString name() const { return m_name; }
     std::optional<QString> avatarUrl() const { return m_avatarUrl; }

@@ -44,21 +44,61 @@ std::optional<qint64> parseIntegerText(QStringView text)
     return result;
 }
 
+JsonScalar JsonScalar::of(const QJsonValue &value)
+{
+    JsonScalar scalar;
+    switch (value.type()) {
+    case QJsonValue::Null:
+        scalar.type = Type::Null;
+        break;
+    case QJsonValue::Bool:
+        scalar.type = Type::Bool;
+        scalar.boolean = value.toBool();
+        break;
+    case QJsonValue::Double:
+        if (isJsonInteger(value)) {
+            scalar.type = Type::Integer;
+            scalar.integer = value.toInteger();
+        } else {
+            scalar.type = Type::Double;
+        }
+        scalar.number = value.toDouble();
+        break;
+    case QJsonValue::String:
+        scalar.type = Type::String;
+        scalar.text = value.toString();
+        break;
+    case QJsonValue::Array:
+        scalar.type = Type::Array;
+        break;
+    case QJsonValue::Object:
+        scalar.type = Type::Object;
+        break;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return scalar;
+}
+
 std::optional<qint64> parseInt(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const QVariant number = value.toVariant();
-        if (number.userType() == QMetaType::LongLong)
-            return number.toLongLong();
-        const double d = std::trunc(value.toDouble());
+    return parseInt(JsonScalar::of(value));
+}
+
+std::optional<qint64> parseInt(const JsonScalar &value)
+{
+    switch (value.type) {
+    case JsonScalar::Type::Integer:
+        return value.integer;
+    case JsonScalar::Type::Double: {
+        const double d = std::trunc(value.number);
         // 2^63 is exactly representable; anything at or beyond it does not fit.
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
             return std::nullopt;
         return static_cast<qint64>(d);
     }
-    case QJsonValue::String:
-        return parseIntegerText(value.toString());
+    case JsonScalar::Type::String:
+        return parseIntegerText(value.text);
     default:
         return std::nullopt;
     }
@@ -66,16 +106,20 @@ std::optional<qint64> parseInt(const QJsonValue &value)
 
 bool parseBool(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble() != 0.0;
-    case QJsonValue::String: {
-        const QString text = value.toString();
-        return text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1" ||
-               text.compare(u"yes", Qt::CaseInsensitive) == 0;
-    }
+    return parseBool(JsonScalar::of(value));
+}
+
+bool parseBool(const JsonScalar &value)
+{
+    switch (value.type) {
+    case JsonScalar::Type::Bool:
+        return value.boolean;
+    case JsonScalar::Type::Integer:
+    case JsonScalar::Type::Double:
+        return value.number != 0.0;
+    case JsonScalar::Type::String:
+        return value.text.compare(u"true", Qt::CaseInsensitive) == 0 || value.text == u"1" ||
+               value.text.compare(u"yes", Qt::CaseInsensitive) == 0;
     default:
         return false;
     }
@@ -159,7 +203,14 @@ std::optional<QDateTime> parseDateTimeAsWritten(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QString text = value.toString();
+    return parseDateTimeAsWritten(JsonScalar::of(value));
+}
+
+std::optional<QDateTime> parseDateTimeAsWritten(const JsonScalar &value)
+{
+    if (value.type != JsonScalar::Type::String)
+        return std::nullopt;
+    const QString &text = value.text;
     if (text.isEmpty())
         return std::nullopt;
     if (std::optional<QDateTime> common = parseCommonIsoForm(text))

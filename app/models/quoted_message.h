@@ -19,6 +19,10 @@ class QuotedMessage {
 public:
     QuotedMessage() = default;
     static QuotedMessage fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static QuotedMessage read(Value &value);
 
     std::optional<QString> body() const { return m_body; }
     std::optional<MessageUser> user() const { return m_user; }

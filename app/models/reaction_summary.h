@@ -14,6 +14,10 @@ class ReactionSummary {
 public:
     ReactionSummary() = default;
     static ReactionSummary fromJson(const QJsonObject &json);
+    // Reads the record from a source of models/record_source.h (a decoded value or the value
+    // a JsonReader is at); the one reader behind fromJson and the readers of the records that
+    // hold this one.
+    template <class Value> static ReactionSummary read(Value &value);
 
     QString emoji() const { return m_emoji; }
     qint64 count() const { return m_count; }

@@ -2,6 +2,8 @@ list(APPEND TAMIRO_CORE_SOURCES
   models/json_read_error.h models/json_read_error.cpp
   models/parse.h models/parse.cpp
   models/json_fields.h
+  models/json_reader.h models/json_reader.cpp
+  models/record_source.h
   models/app_user.h models/app_user.cpp
   models/tenant.h models/tenant.cpp
   models/app_version_info.h models/app_version_info.cpp

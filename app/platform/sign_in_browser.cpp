@@ -38,8 +38,10 @@ QString HelperProcessSignInBrowser::defaultProgram()
     if (!fromEnv.isEmpty())
         return fromEnv;
     const QDir dir(QCoreApplication::applicationDirPath());
+    // Beside the client, one folder up (tests' executables), or in an installed tree's libexec/.
     for (const QString &candidate :
-         {dir.filePath(executableName()), dir.filePath(QStringLiteral("../") + executableName())}) {
+         {dir.filePath(executableName()), dir.filePath(QStringLiteral("../") + executableName()),
+          dir.filePath(QStringLiteral("../libexec/tamiro/") + executableName())}) {
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).canonicalFilePath();
     }

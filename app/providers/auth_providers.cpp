@@ -3,6 +3,7 @@
 #include "providers/realtime_providers.h"
 #include "providers/service_providers.h"
 #include "services/auth_state_notifier.h"
+#include "services/connectivity_monitor.h"
 #include "services/drafts/draft_storage.h"
 #include "services/push_service.h"
 #include "services/realtime/realtime_service.h"
@@ -46,6 +47,7 @@ const NotifierProvider<AuthStateNotifier, AsyncValue<AuthSnapshot>>
             if (container)
                 currentTenantCodeProvider.controller(*container).set(code);
         };
+        deps.connectivity = ConnectivityMonitor::instance();
         return detail::holding(std::make_unique<AuthStateNotifier>(std::move(deps)), tokens, auth);
     });
 

@@ -107,10 +107,12 @@ ProviderContainer::~ProviderContainer()
 {
     m_shuttingDown = true;
     m_disposeTimer.stop();
-    // Run every cleanup first (they may close subscriptions on other cells), then let the
+    // Run every cleanup first (they may close subscriptions on other cells, or end work that
+    // then reports to other cells: every cell is already disposed by then), then let the
     // values go.
-    for (auto &[provider, element] : m_elements) {
+    for (auto &[provider, element] : m_elements)
         element->m_disposed = true;
+    for (auto &[provider, element] : m_elements) {
         element->runDisposeCallbacks();
         element->performDispose();
     }
@@ -165,7 +167,7 @@ bool ProviderContainer::exists(const ProviderBase &provider) const
 void ProviderContainer::invalidate(const ProviderBase &provider)
 {
     auto it = m_elements.find(&provider);
-    if (it == m_elements.end())
+    if (it == m_elements.end() || it->second->isDisposed())
         return;
     std::shared_ptr<ElementBase> element = it->second;
     if (element->isListened())

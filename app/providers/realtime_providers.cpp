@@ -3,6 +3,7 @@
 #include "providers/auth_providers.h"
 #include "providers/service_providers.h"
 #include "services/api_client.h"
+#include "services/connectivity_monitor.h"
 #include "services/realtime/realtime_service.h"
 #include "services/token_storage.h"
 
@@ -22,6 +23,8 @@ const Provider<std::shared_ptr<RealtimeService>>
             api, tokens);
         if (userId)
             service->setMyUserId(*userId);
+        QObject::connect(ConnectivityMonitor::instance(), &ConnectivityMonitor::reachable,
+                         service.get(), &RealtimeService::reconnectNow);
         return service;
     });
 

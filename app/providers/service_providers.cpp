@@ -48,9 +48,16 @@ const Provider<std::shared_ptr<ApiClient>>
                 // A test replaced the sign-in state with a fixed value.
             }
         };
-        return holding(std::make_unique<ApiClient>(ref.watch(deploymentSettingsProvider), *tokens,
-                                                   onUnauthorized),
-                       tokens);
+        auto client = holding(std::make_unique<ApiClient>(ref.watch(deploymentSettingsProvider),
+                                                          *tokens, onUnauthorized),
+                              tokens);
+        // Whoever still holds the client gets no more answers from it: its requests in flight
+        // end now instead of waiting on replies that nothing will deliver.
+        ref.onDispose([weak = std::weak_ptr<ApiClient>(client)] {
+            if (auto client = weak.lock())
+                client->close();
+        });
+        return client;
     });
 
 const Provider<std::shared_ptr<MobileApiService>>

@@ -3,6 +3,7 @@
 #include "services/log.h"
 #include "services/token_storage.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
@@ -68,11 +69,20 @@ ApiRequest plainRequest(QByteArray method, QString path, RequestBody body = {})
     return request;
 }
 
+} // namespace
+
+bool isJsonContentType(const QByteArray &contentType)
+{
+    return contentType.toLower().contains("json");
+}
+
+namespace {
+
 QJsonValue decodeBody(const QByteArray &raw, const QByteArray &contentType)
 {
     if (raw.isEmpty())
         return QJsonValue(QJsonValue::Null);
-    if (contentType.toLower().contains("json")) {
+    if (isJsonContentType(contentType)) {
         // Scalars at the top level are valid JSON too: parse them inside a list.
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]", &parseError);
@@ -139,7 +149,26 @@ ApiClient::ApiClient(const DeploymentSettings &settings, TokenStorage &tokens,
     m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    close();
+}
+
+void ApiClient::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    const QList<QPointer<QObject>> inFlight = std::exchange(m_inFlight, {});
+    m_closing.cancel();
+    // A request wakes up through a queued call on its reply. Deliver those calls now: the
+    // network manager deletes its replies with it, and a request whose reply is gone would
+    // wait for ever, its whole chain of callers with it.
+    for (const QPointer<QObject> &reply : inFlight) {
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
+}
 
 void ApiClient::setTimeouts(Milliseconds connect, Milliseconds receive)
 {
@@ -232,7 +261,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (token && !token->isEmpty())
         req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    if (request.cancelToken && request.cancelToken->isCancelled())
+    if (m_closed || (request.cancelToken && request.cancelToken->isCancelled()))
         throw fail(cancelledError());
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
@@ -310,14 +339,15 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                          if (cb)
                              cb(got, total);
                      });
-    if (request.cancelToken) {
-        QObject::connect(request.cancelToken.data(), &CancelToken::cancelled, raw,
-                         [&abortReason, raw] {
-                             if (abortReason == Abort::None)
-                                 abortReason = Abort::Cancelled;
-                             raw->abort();
-                         });
-    }
+    const auto cancel = [&abortReason, raw] {
+        if (abortReason == Abort::None)
+            abortReason = Abort::Cancelled;
+        raw->abort();
+    };
+    if (request.cancelToken)
+        QObject::connect(request.cancelToken.data(), &CancelToken::cancelled, raw, cancel);
+    QObject::connect(&m_closing, &CancelToken::cancelled, raw, cancel);
+    m_inFlight.append(raw);
     connectTimer->start(m_connectTimeout);
     // The handlers above point into this frame: cut them before it goes away.
     struct Disconnect {
@@ -329,21 +359,25 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                 if (sender)
                     QObject::disconnect(sender, nullptr, reply, nullptr);
         }
-    } disconnectGuard{raw, {raw, connectTimer, receiveTimer, request.cancelToken.data()}};
+    } disconnectGuard{raw,
+                      {raw, connectTimer, receiveTimer, request.cancelToken.data(), &m_closing}};
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
+    m_inFlight.removeOne(raw);
     connectTimer->stop();
     receiveTimer->stop();
 
     ApiResponse response;
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    response.raw = raw->readAll();
+    response.raw = raw->isOpen() ? raw->readAll() : QByteArray(); // closed once aborted
     response.headers = raw->rawHeaderPairs();
-    response.data = request.decodeBody
-                        ? decodeBody(response.raw,
-                                     raw->header(QNetworkRequest::ContentTypeHeader).toByteArray())
+    response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const bool succeeded =
+        abortReason == Abort::None && response.status >= 200 && response.status < 300;
+    response.data = request.decodeBody && !(request.rawOnSuccess && succeeded)
+                        ? decodeBody(response.raw, response.contentType)
                         : QJsonValue(QJsonValue::Null);
 
     switch (abortReason) {

@@ -98,9 +98,15 @@ struct ApiRequest {
     RequestBody body;
     QList<QPair<QByteArray, QByteArray>> headers; // added to (or replacing) the defaults
     bool decodeBody = true;                       // false: only ApiResponse::raw is filled
+    // A successful answer is left undecoded (ApiResponse::data null) for a caller that reads
+    // ApiResponse::raw itself; failed answers are decoded as usual.
+    bool rawOnSuccess = false;
     std::function<void(qint64 received, qint64 total)> onDownloadProgress;
     QPointer<CancelToken> cancelToken;
 };
+
+// The content type of an answer whose body is decoded as JSON.
+bool isJsonContentType(const QByteArray &contentType);
 
 // The one configured HTTP client for the tenant service.
 class ApiClient {
@@ -142,6 +148,12 @@ public:
     // The base URL with the path and the query appended.
     QUrl resolve(const QString &path, const QVariantMap &query = {}) const;
 
+    // Ends the client's work: every request in flight fails at once with the kind "cancelled"
+    // (its caller resumes before this returns) and later requests fail the same way. The owner
+    // calls it when it lets the client go; the destructor does it too.
+    void close();
+    bool isClosed() const { return m_closed; }
+
 private:
     QUrl m_baseUrl;
     TokenStorage &m_tokens;
@@ -149,6 +161,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_http;
     Milliseconds m_connectTimeout = defaultConnectTimeout;
     Milliseconds m_receiveTimeout = defaultReceiveTimeout;
+    bool m_closed = false;
+    CancelToken m_closing;               // fired by close(): aborts every reply in flight
+    QList<QPointer<QObject>> m_inFlight; // the replies that requests still wait for
 };
 
 } // namespace tamiro

@@ -18,6 +18,7 @@ struct ApiResponse {
     int status = 0;
     QJsonValue data; // the raw bytes' text for a download (ApiRequest::decodeBody false)
     QByteArray raw;
+    QByteArray contentType;
     QList<QPair<QByteArray, QByteArray>> headers;
 
     // The decoded body when it is a JSON object, otherwise an empty object.

@@ -1,6 +1,8 @@
 #include "services/auth_state_notifier.h"
 
+#include "services/api_error.h"
 #include "services/auth_service.h"
+#include "services/connectivity_monitor.h"
 #include "services/log.h"
 #include "services/push_service.h"
 #include "services/token_storage.h"
@@ -28,7 +30,13 @@ AuthStateNotifier::AuthStateNotifier(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_state(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()))
+    , m_backoff(m_deps.retryDelay, m_deps.retryMaxDelay)
 {
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AuthStateNotifier::retryRestore);
+    if (m_deps.connectivity)
+        connect(m_deps.connectivity, &ConnectivityMonitor::reachable, this,
+                &AuthStateNotifier::retryRestore);
     // Runs synchronously up to its first wait, so nobody sees the signed-out value above.
     bootstrap();
 }
@@ -47,6 +55,26 @@ void AuthStateNotifier::setState(AsyncValue<AuthSnapshot> state)
     emit stateChanged();
 }
 
+void AuthStateNotifier::setUnreachable(bool unreachable)
+{
+    if (!unreachable) {
+        m_retryTimer.stop();
+        m_failures = 0;
+    }
+    if (m_unreachable == unreachable)
+        return;
+    m_unreachable = unreachable;
+    emit reachabilityChanged();
+}
+
+void AuthStateNotifier::setRetrying(bool retrying)
+{
+    if (m_retrying == retrying)
+        return;
+    m_retrying = retrying;
+    emit reachabilityChanged();
+}
+
 QCoro::Task<> AuthStateNotifier::bootstrap()
 {
     QPointer<AuthStateNotifier> self(this);
@@ -59,56 +87,115 @@ QCoro::Task<> AuthStateNotifier::bootstrap()
         setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
         co_return;
     }
+    co_await checkStoredSignIn();
+}
 
-    bool failed = false;
+void AuthStateNotifier::retryRestore()
+{
+    if (!m_unreachable || m_retrying)
+        return;
+    m_retryTimer.stop();
+    retryStoredSignIn();
+}
+
+QCoro::Task<> AuthStateNotifier::retryStoredSignIn()
+{
+    QPointer<AuthStateNotifier> self(this);
+    setRetrying(true);
+    co_await checkStoredSignIn();
+    if (self)
+        setRetrying(false);
+}
+
+QCoro::Task<> AuthStateNotifier::checkStoredSignIn()
+{
+    QPointer<AuthStateNotifier> self(this);
+    // A repeated check yields to a sign-in or sign-out made while it ran; the first check
+    // at start-up writes its answer whatever happened meanwhile, as it always has.
+    const bool repeated = !m_state.isLoading();
+    const int generation = m_generation;
+    std::optional<AuthResult> result;
+    bool refused = false;
+    QString failure;
     try {
-        const AuthResult result = co_await m_deps.auth->fetchMe();
-        if (!self)
-            co_return;
-        setState(AsyncValue<AuthSnapshot>::data(
-            AuthSnapshot{result.user, result.tenants, result.appVersions}));
-
-        try {
-            PushService *push = m_deps.pushService ? m_deps.pushService() : nullptr;
-            if (push) {
-                co_await push->init();
-                co_await push->registerToken();
-            }
-        } catch (...) {
-            logLine(kBootstrapTag, QStringLiteral("push setup failed: ") + currentExceptionText());
-        }
-        if (!self)
-            co_return;
-
-        const std::optional<QString> stored = co_await m_deps.tokens->readTenant();
-        if (!self)
-            co_return;
-        if (stored) {
-            for (const Tenant &tenant : result.tenants) {
-                if (tenant.code() == *stored) {
-                    setCurrentTenantCode(tenant.code());
-                    co_return;
-                }
-            }
-        }
-        if (result.tenants.size() == 1)
-            setCurrentTenantCode(result.tenants.first().code());
+        result = co_await m_deps.auth->fetchMe();
+    } catch (const ApiError &error) {
+        refused = error.status() == 401;
+        failure = errorText(error);
     } catch (...) {
-        failed = true;
+        failure = currentExceptionText();
     }
-    if (!failed || !self)
-        co_return;
-    // A token the service no longer accepts (or an answer we cannot read): forget it, so the
-    // next start does not try again, and show sign-in.
-    co_await m_deps.tokens->clear();
     if (!self)
         co_return;
-    setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
+    if (repeated && generation != m_generation)
+        co_return;
+
+    if (refused) {
+        // The service no longer accepts the token: forget it, so the next start does not try
+        // again, and show sign-in.
+        setUnreachable(false);
+        co_await m_deps.tokens->clear();
+        if (!self)
+            co_return;
+        setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
+        co_return;
+    }
+    if (!result) {
+        const std::chrono::milliseconds delay = m_backoff.delay(m_failures++);
+        logLine(kBootstrapTag,
+                QStringLiteral("service unreachable, keeping the stored sign-in (next try in "
+                               "%1 ms): %2")
+                    .arg(qint64(delay.count()))
+                    .arg(failure));
+        if (m_state.isLoading())
+            setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
+        setUnreachable(true);
+        m_retryTimer.start(delay);
+        co_return;
+    }
+
+    setUnreachable(false);
+    setState(AsyncValue<AuthSnapshot>::data(
+        AuthSnapshot{result->user, result->tenants, result->appVersions}));
+
+    try {
+        PushService *push = m_deps.pushService ? m_deps.pushService() : nullptr;
+        if (push) {
+            co_await push->init();
+            co_await push->registerToken();
+        }
+    } catch (...) {
+        logLine(kBootstrapTag, QStringLiteral("push setup failed: ") + currentExceptionText());
+    }
+    if (!self)
+        co_return;
+
+    std::optional<QString> stored;
+    try {
+        stored = co_await m_deps.tokens->readTenant();
+    } catch (...) {
+        logLine(kBootstrapTag,
+                QStringLiteral("stored tenant unreadable: ") + currentExceptionText());
+    }
+    if (!self)
+        co_return;
+    if (stored) {
+        for (const Tenant &tenant : result->tenants) {
+            if (tenant.code() == *stored) {
+                setCurrentTenantCode(tenant.code());
+                co_return;
+            }
+        }
+    }
+    if (result->tenants.size() == 1)
+        setCurrentTenantCode(result->tenants.first().code());
 }
 
 void AuthStateNotifier::setLoggedIn(const AppUser &user, const QList<Tenant> &tenants,
                                     std::optional<AppVersions> appVersions)
 {
+    ++m_generation;
+    setUnreachable(false);
     if (!appVersions && m_state.hasData())
         appVersions = m_state.value()->appVersions;
     setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot{user, tenants, appVersions}));
@@ -117,6 +204,8 @@ void AuthStateNotifier::setLoggedIn(const AppUser &user, const QList<Tenant> &te
 QCoro::Task<> AuthStateNotifier::logout()
 {
     QPointer<AuthStateNotifier> self(this);
+    ++m_generation;
+    setUnreachable(false);
     try {
         PushService *push = m_deps.pushService ? m_deps.pushService() : nullptr;
         if (push)
@@ -140,12 +229,15 @@ QCoro::Task<> AuthStateNotifier::logout()
     co_await m_deps.auth->logout();
     if (!self)
         co_return;
+    ++m_generation;
+    setUnreachable(false);
     setCurrentTenantCode(std::nullopt);
     setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
 }
 
 void AuthStateNotifier::clear()
 {
+    setUnreachable(false);
     setCurrentTenantCode(std::nullopt);
     setState(AsyncValue<AuthSnapshot>::data(AuthSnapshot::signedOut()));
 }

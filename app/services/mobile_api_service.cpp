@@ -79,6 +79,20 @@ template <class T> QCoro::Task<T> wholeBody(QCoro::Task<ApiResponse> request)
     co_return T::fromJson(requireObject(co_await std::move(request)));
 }
 
+// The whole answer read straight from its bytes by T::fromJsonBytes (the request asks for the
+// body undecoded: ApiRequest::rawOnSuccess). A body that is not a JSON map fails as it does
+// for wholeBody.
+template <class T> QCoro::Task<T> wholeBodyFromBytes(QCoro::Task<ApiResponse> request)
+{
+    const ApiResponse response = co_await std::move(request);
+    std::optional<T> record;
+    if (isJsonContentType(response.contentType))
+        record = T::fromJsonBytes(response.raw);
+    if (!record)
+        throw JsonReadError("answer", "(body)", "a map");
+    co_return std::move(*record);
+}
+
 QCoro::Task<QJsonObject> wholeMap(QCoro::Task<ApiResponse> request)
 {
     co_return requireObject(co_await std::move(request));
@@ -332,8 +346,12 @@ QCoro::Task<MessagePage> MobileApiService::fetchMessages(QString tenant, qint64 
     if (beforeId)
         query.insert(QStringLiteral("before_id"), *beforeId);
     query.insert(QStringLiteral("limit"), 50);
-    return wholeBody<MessagePage>(
-        m_api.get(base(tenant, QStringLiteral("/rooms/%1/messages").arg(roomId)), query));
+    // Pages are the largest answers: read from the bytes, without a decoded document.
+    ApiRequest request;
+    request.path = base(tenant, QStringLiteral("/rooms/%1/messages").arg(roomId));
+    request.query = std::move(query);
+    request.rawOnSuccess = true;
+    return wholeBodyFromBytes<MessagePage>(m_api.send(std::move(request)));
 }
 
 QCoro::Task<ChatMessage> MobileApiService::postMessage(QString tenant, qint64 roomId,
@@ -370,7 +388,8 @@ QCoro::Task<> MobileApiService::deleteMessage(QString tenant, qint64 messageId)
 
 QCoro::Task<PinChange> MobileApiService::togglePin(QString tenant, qint64 messageId)
 {
-    return wholeBody<PinChange>(m_api.post(base(tenant, QStringLiteral("/messages/%1/pin").arg(messageId))));
+    return wholeBody<PinChange>(
+        m_api.post(base(tenant, QStringLiteral("/messages/%1/pin").arg(messageId))));
 }
 
 QCoro::Task<QList<ReactionSummary>>

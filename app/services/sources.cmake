@@ -9,6 +9,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/pkce.h services/pkce.cpp
   services/auth_service.h services/auth_service.cpp
   services/auth_state_notifier.h services/auth_state_notifier.cpp
+  services/connectivity_monitor.h services/connectivity_monitor.cpp
   services/push_service.h services/push_service.cpp
   services/mobile_api_service.h services/mobile_api_service.cpp
   services/attachment_fetcher.h services/attachment_fetcher.cpp

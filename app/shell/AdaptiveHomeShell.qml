@@ -60,6 +60,7 @@ Item {
         objectName: "shellPage"
         anchors.fill: parent
         router: adaptive.router
+        container: adaptive.container
         onNotice: (text, durationMs) => {
             if (adaptive.shell)
                 adaptive.shell.showNotice(text, durationMs)

@@ -32,7 +32,10 @@ Rectangle {
         function onNotice(text, durationMs) { sidebar.notice(text, durationMs) }
     }
 
+    // An endless sweep while a list loads. It runs only while shown in a shown window: an
+    // animation keeps the window redrawing even where nothing of it can be seen.
     component LoadingRow: Item {
+        id: loadingRow
         implicitHeight: 2
         width: parent ? parent.width : 0
         clip: true
@@ -51,6 +54,8 @@ Rectangle {
                     to: runner.parent.width
                     duration: 1200
                     loops: Animation.Infinite
+                    running: loadingRow.visible && loadingRow.Window.visibility !== Window.Hidden
+                             && loadingRow.Window.visibility !== Window.Minimized
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "shell/shell_session_state.h"
 
+#include "models/message_page.h"
+#include "models/parse.h"
 #include "providers/auth_providers.h"
 #include "providers/data_providers.h"
 #include "providers/provider_container.h"
@@ -10,6 +12,7 @@
 #include "services/auth_service.h"
 #include "services/auth_state_notifier.h"
 #include "services/log.h"
+#include "services/mobile_api_service.h"
 #include "services/notifiers/desktop_notifier.h"
 #include "services/notifiers/dock_badge.h"
 #include "services/notifiers/windows_notifier.h"
@@ -18,8 +21,11 @@
 #include "shell/shell_text.h"
 #include "shell/toast_decision.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tamiro {
 
@@ -129,6 +135,9 @@ void ShellSessionState::onStart()
     if (m_realtime) {
         m_eventConnection = connect(m_realtime.get(), &RealtimeService::eventReceived, this,
                                     &ShellSessionState::onRealtimeEvent);
+        // Back after a lost connection: the lists and counts of the gap.
+        m_resumedConnection =
+            connect(m_realtime.get(), &RealtimeService::resumed, this, &ShellSessionState::catchUp);
         // 3. Presence.
         m_realtime->subscribeOnline();
     }
@@ -145,10 +154,18 @@ void ShellSessionState::onStart()
     // 5., 6. Every room of both lists gets its channel.
     m_roomsListener = std::make_unique<Subscription>(c.listen(
         roomsProvider,
-        [this](const AsyncValue<QList<Room>> &rooms) { syncSubscriptions(roomsOf(rooms)); }, true));
+        [this](const AsyncValue<QList<Room>> &rooms) {
+            syncSubscriptions(roomsOf(rooms));
+            noticeCaughtUp(m_roomsBeforeCatchUp, rooms);
+        },
+        true));
     m_dmListener = std::make_unique<Subscription>(c.listen(
         dmListProvider,
-        [this](const AsyncValue<QList<Room>> &rooms) { syncSubscriptions(roomsOf(rooms)); }, true));
+        [this](const AsyncValue<QList<Room>> &rooms) {
+            syncSubscriptions(roomsOf(rooms));
+            noticeCaughtUp(m_dmsBeforeCatchUp, rooms);
+        },
+        true));
 
     // 7. The unread total for the badge.
     m_unreadListener = std::make_unique<Subscription>(c.listen(
@@ -166,6 +183,7 @@ void ShellSessionState::dispose()
     // 1. Timer, events and the three listeners.
     m_refreshTimer.stop();
     disconnect(m_eventConnection);
+    disconnect(m_resumedConnection);
     m_roomsListener.reset();
     m_dmListener.reset();
     m_unreadListener.reset();
@@ -274,6 +292,30 @@ QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent even
     if (!self || m_disposed || !container())
         co_return;
 
+    const std::optional<shell::PlannedToast> toast =
+        shell::ToastDecision::decide(event.data, toastInputs(focused));
+    // Bounded: a catch-up only needs the recent ones.
+    if (m_decidedMessageIds.size() > 1000)
+        m_decidedMessageIds.clear();
+    const QJsonObject message = event.data.value(QStringLiteral("message")).toObject();
+    if (const std::optional<qint64> id = parseInt(message.value(QStringLiteral("id"))))
+        m_decidedMessageIds.insert(*id);
+    present(toast);
+}
+
+void ShellSessionState::present(const std::optional<shell::PlannedToast> &toast)
+{
+    if (toast) {
+        WindowsNotifier &n = notifier();
+        n.show(toast->title, toast->body, toast->payload);
+        if (toast->flash)
+            n.flash();
+    }
+    emit toastDecided(toast.has_value());
+}
+
+shell::ToastDecision::Inputs ShellSessionState::toastInputs(bool focused) const
+{
     shell::ToastDecision::Inputs inputs;
     inputs.ownUserId = m_ownUserId;
     inputs.windowFocused = focused;
@@ -284,15 +326,96 @@ QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent even
     } catch (...) {
         // Without the lists or the router the message still counts as from an unknown room.
     }
-    const std::optional<shell::PlannedToast> toast =
-        shell::ToastDecision::decide(event.data, inputs);
-    if (toast) {
-        WindowsNotifier &n = notifier();
-        n.show(toast->title, toast->body, toast->payload);
-        if (toast->flash)
-            n.flash();
+    return inputs;
+}
+
+// --- catching up after a lost connection ------------------------------------------------------
+
+void ShellSessionState::catchUp()
+{
+    ProviderContainer *c = container();
+    if (m_disposed || !isStarted() || !c)
+        return;
+    const auto unreadBy = [](const AsyncValue<QList<Room>> &list) {
+        QHash<qint64, qint64> counts;
+        for (const Room &room : roomsOf(list))
+            counts.insert(room.id(), room.unreadCount());
+        return counts;
+    };
+    if (m_showsToasts) {
+        // A catch-up while the previous one still waits for its lists keeps the older counts.
+        if (!m_roomsBeforeCatchUp)
+            m_roomsBeforeCatchUp = unreadBy(c->read(roomsProvider));
+        if (!m_dmsBeforeCatchUp)
+            m_dmsBeforeCatchUp = unreadBy(c->read(dmListProvider));
     }
-    emit toastDecided(toast.has_value());
+    c->invalidate(roomsProvider);
+    c->invalidate(dmListProvider);
+    refreshTenants();
+}
+
+void ShellSessionState::noticeCaughtUp(std::optional<QHash<qint64, qint64>> &before,
+                                       const AsyncValue<QList<Room>> &list)
+{
+    if (!before || !list.hasData() || m_disposed)
+        return;
+    const QHash<qint64, qint64> counts = *std::exchange(before, std::nullopt);
+    for (const Room &room : roomsOf(list)) {
+        const qint64 rose = room.unreadCount() - counts.value(room.id(), 0);
+        if (rose > 0)
+            toastCaughtUp(room.id(), rose);
+    }
+}
+
+QCoro::Task<> ShellSessionState::toastCaughtUp(qint64 roomId, qint64 rose)
+{
+    QPointer self(this);
+    const std::optional<QString> tenant = this->tenant();
+    if (!tenant)
+        co_return;
+    MessagePage page;
+    try {
+        const std::shared_ptr<MobileApiService> service = api();
+        page = co_await service->fetchMessages(*tenant, roomId);
+    } catch (...) {
+        co_return; // no toast rather than a wrong one
+    }
+    if (!self || m_disposed || !container())
+        co_return;
+    // The newest messages of others that the count rose by, oldest first.
+    QList<QJsonObject> arrived;
+    const QList<ChatMessage> messages = page.messages();
+    for (auto it = messages.crbegin(); it != messages.crend() && arrived.size() < rose; ++it) {
+        if (it->isSystem() || (m_ownUserId && it->userId() == *m_ownUserId))
+            continue;
+        if (m_decidedMessageIds.contains(it->id()))
+            continue;
+        QJsonArray mentioned;
+        for (const qint64 id : it->mentions())
+            mentioned.append(id);
+        const QJsonObject user{
+            {QStringLiteral("name"), it->user() ? it->user()->name() : QString()}};
+        arrived.prepend({{QStringLiteral("message"),
+                          QJsonObject{{QStringLiteral("id"), it->id()},
+                                      {QStringLiteral("chat_room_id"), it->chatRoomId()},
+                                      {QStringLiteral("user_id"), it->userId()},
+                                      {QStringLiteral("body"), it->body().value_or(QString())},
+                                      {QStringLiteral("user"), user},
+                                      {QStringLiteral("mentioned_user_ids"), mentioned}}}});
+        m_decidedMessageIds.insert(it->id());
+    }
+    if (arrived.isEmpty())
+        co_return;
+    bool focused = true;
+    try {
+        focused = co_await DesktopNotifier::instance().isFocused();
+    } catch (...) {
+    }
+    if (!self || m_disposed || !container())
+        co_return;
+    const std::optional<shell::PlannedToast> toast =
+        shell::ToastDecision::summarize(arrived, toastInputs(focused));
+    present(toast);
 }
 
 } // namespace tamiro

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "models/room.h"
+#include "providers/async_value.h"
 #include "screens/screen_state.h"
 #include "services/realtime/realtime_event.h"
 #include "services/realtime/room_lease.h"
+#include "shell/toast_decision.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSet>
@@ -68,6 +71,11 @@ public:
     // Stops the background work and releases the subscriptions (also done by the destructor).
     void dispose();
 
+    // After a lost connection: the room and DM lists and the tenants' unread counts load again,
+    // and each room whose unread count rose meanwhile gets at most one toast for what came in
+    // (where this shell shows toasts).
+    void catchUp();
+
 signals:
     void windowChanged();
     void parametersChanged();
@@ -89,6 +97,14 @@ private:
     WindowsNotifier &notifier() const;
     QCoro::Task<> refreshTenants();
     QCoro::Task<> maybeShowDesktopNotification(RealtimeEvent event);
+    // A reloaded list during a catch-up: rooms whose unread count rose against `before` get
+    // their summary toast, then `before` is spent.
+    void noticeCaughtUp(std::optional<QHash<qint64, qint64>> &before,
+                        const AsyncValue<QList<Room>> &list);
+    QCoro::Task<> toastCaughtUp(qint64 roomId, qint64 rose);
+    // Shows the toast (and flashes for a mention) when there is one; says what was decided.
+    void present(const std::optional<shell::PlannedToast> &toast);
+    shell::ToastDecision::Inputs toastInputs(bool focused) const;
 
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameConnection;
@@ -103,12 +119,19 @@ private:
     QTimer m_refreshTimer;
     std::shared_ptr<RealtimeService> m_realtime;
     QMetaObject::Connection m_eventConnection;
+    QMetaObject::Connection m_resumedConnection;
     // Rooms that have been in the lists once keep their lease until the shell goes.
     std::unordered_map<qint64, RoomLease> m_roomLeases;
     std::unique_ptr<Subscription> m_roomsListener;
     std::unique_ptr<Subscription> m_dmListener;
     std::unique_ptr<Subscription> m_unreadListener;
     std::optional<qint64> m_ownUserId;
+    // Unread counts by room as they stood when a catch-up began, one per list, until the
+    // list has loaded again.
+    std::optional<QHash<qint64, qint64>> m_roomsBeforeCatchUp;
+    std::optional<QHash<qint64, qint64>> m_dmsBeforeCatchUp;
+    // Messages that made a live toast decision: a catch-up does not toast them again.
+    QSet<qint64> m_decidedMessageIds;
 };
 
 } // namespace tamiro

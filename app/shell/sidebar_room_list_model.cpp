@@ -52,8 +52,31 @@ void SidebarRoomListModel::setClock(std::function<QDateTime()> clock)
 
 void SidebarRoomListModel::refreshRelativeTimes()
 {
-    if (!m_rooms.isEmpty())
-        emit dataChanged(index(0), index(int(m_rooms.size()) - 1), {RelativeTimeRole});
+    // A row told that it changed is drawn again; once a minute for every row would redraw the
+    // list for nothing.
+    QList<int> aged;
+    for (int i = 0; i < m_rooms.size(); ++i) {
+        const auto shown = m_relativeShown.constFind(m_rooms.at(i).id());
+        if (shown == m_relativeShown.cend() || *shown != relativeTime(m_rooms.at(i)))
+            aged.append(i);
+    }
+    rememberRelativeTimes();
+    notifyRows(aged, {RelativeTimeRole});
+}
+
+QString SidebarRoomListModel::relativeTime(const Room &room) const
+{
+    const std::optional<QDateTime> at = room.lastMessageAt();
+    if (!at || !at->isValid())
+        return QString();
+    return format::formatShortRelative(*at, m_clock ? m_clock() : QDateTime::currentDateTime());
+}
+
+void SidebarRoomListModel::rememberRelativeTimes()
+{
+    m_relativeShown.clear();
+    for (const Room &room : std::as_const(m_rooms))
+        m_relativeShown.insert(room.id(), relativeTime(room));
 }
 
 bool SidebarRoomListModel::isSelected(const Room &room) const
@@ -97,12 +120,8 @@ QVariant SidebarRoomListModel::roleValue(const Room &room, int role) const
         return room.isGroupDm();
     case SubtitleRole:
         return dmSubtitle(room);
-    case RelativeTimeRole: {
-        const std::optional<QDateTime> at = room.lastMessageAt();
-        if (!at || !at->isValid())
-            return QString();
-        return format::formatShortRelative(*at, m_clock ? m_clock() : QDateTime::currentDateTime());
-    }
+    case RelativeTimeRole:
+        return relativeTime(room);
     default:
         return {};
     }
@@ -149,6 +168,7 @@ void SidebarRoomListModel::setRooms(const QList<Room> &rooms)
         beginResetModel();
         m_rooms = next;
         endResetModel();
+        rememberRelativeTimes();
         if (countChanges)
             emit countChanged();
         return;
@@ -159,6 +179,7 @@ void SidebarRoomListModel::setRooms(const QList<Room> &rooms)
         if (next.at(i) == m_rooms.at(i))
             continue;
         m_rooms[i] = next.at(i);
+        m_relativeShown.insert(next.at(i).id(), relativeTime(next.at(i)));
         emit dataChanged(index(i), index(i));
     }
 }

@@ -68,7 +68,8 @@ public:
 
     // The clock the relative times are read against (tests); the current time by default.
     void setClock(std::function<QDateTime()> clock);
-    // Redraws the relative times (they age while the list is shown).
+    // Redraws the relative times that aged since they were shown (a time that still reads the
+    // same, "昨日" or a date, is left alone).
     void refreshRelativeTimes();
 
 signals:
@@ -78,6 +79,8 @@ private:
     bool isSelected(const Room &room) const;
     QVariant roleValue(const Room &room, int role) const;
     void notifyRows(const QList<int> &rows, const QList<int> &roles);
+    QString relativeTime(const Room &room) const;
+    void rememberRelativeTimes();
 
     bool m_keepLocalOrder;
     QList<Room> m_rooms;
@@ -85,6 +88,8 @@ private:
     QSet<qint64> m_online;
     QSet<qint64> m_away;
     std::function<QDateTime()> m_clock;
+    // Each room's relative time as the rows last showed it.
+    QHash<qint64, QString> m_relativeShown;
 };
 
 } // namespace tamiro

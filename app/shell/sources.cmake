@@ -9,6 +9,7 @@ list(APPEND TAMIRO_CORE_SOURCES
 )
 list(APPEND TAMIRO_UI_SOURCES
   shell/shell_session_state.h shell/shell_session_state.cpp
+  shell/connection_banner_state.h shell/connection_banner_state.cpp
   shell/sidebar_room_list_model.h shell/sidebar_room_list_model.cpp
   shell/sidebar_state.h shell/sidebar_state.cpp
   shell/narrow/narrow_shell_state.h shell/narrow/narrow_shell_state.cpp

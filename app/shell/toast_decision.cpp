@@ -113,4 +113,25 @@ std::optional<PlannedToast> ToastDecision::decide(const QJsonObject &eventData,
     return toast;
 }
 
+std::optional<PlannedToast> ToastDecision::summarize(const QList<QJsonObject> &eventData,
+                                                     const Inputs &inputs)
+{
+    std::optional<PlannedToast> newest;
+    int count = 0;
+    bool flash = false;
+    for (const QJsonObject &data : eventData) {
+        std::optional<PlannedToast> toast = decide(data, inputs);
+        if (!toast)
+            continue;
+        ++count;
+        flash = flash || toast->flash;
+        newest = std::move(toast);
+    }
+    if (newest && count > 1) {
+        newest->body = summaryCountText(count) + newest->body;
+        newest->flash = flash;
+    }
+    return newest;
+}
+
 } // namespace tamiro::shell

@@ -35,12 +35,21 @@ public:
     // The event's data map holds the message under "message". None: no toast.
     static std::optional<PlannedToast> decide(const QJsonObject &eventData, const Inputs &inputs);
 
+    // The messages of one room that came in while the connection was lost (event data maps,
+    // oldest first) make at most one toast: each goes through decide() as a live one would;
+    // when several would toast, the newest of them speaks for all with the count before its
+    // text, and the taskbar flashes when any of them would.
+    static std::optional<PlannedToast> summarize(const QList<QJsonObject> &eventData,
+                                                 const Inputs &inputs);
+
     // The own message check alone, which needs nothing but the sign-in state; lets the caller
     // skip the focus question for its own messages.
     static bool isOwnMessage(const QJsonObject &eventData, std::optional<qint64> ownUserId);
 
     static QString attachmentOnlyText() { return QStringLiteral("(添付ファイル / 投票など)"); }
     static QString unknownRoomLabel() { return QStringLiteral("グループ"); }
+    // Before the newest text of a summary toast.
+    static QString summaryCountText(int count) { return QStringLiteral("新着 %1 件: ").arg(count); }
 };
 
 } // namespace tamiro::shell

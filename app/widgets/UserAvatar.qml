@@ -44,6 +44,7 @@ Item {
         id: picture
         anchors.fill: parent
         radius: width / 2
+        sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
         source: avatar.imageUrl
         visible: avatar.showsImage
     }

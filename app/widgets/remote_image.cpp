@@ -6,11 +6,41 @@
 #include "services/attachment_fetcher.h"
 #include "services/token_storage.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QThreadPool>
 
 namespace tamiro {
+
+namespace {
+
+// Reads the picture no larger than `bound` needs (covering: its shorter side fills the bound;
+// fitting: it lies within it); never scaled up. Runs on a worker thread.
+QImage decodePicture(const QByteArray &bytes, QSize bound, RemoteImage::FillMode mode,
+                     QSize *natural)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (full.isValid() && !bound.isEmpty()) {
+        const QSize scaled =
+            full.scaled(bound, mode == RemoteImage::Cover ? Qt::KeepAspectRatioByExpanding
+                                                          : Qt::KeepAspectRatio);
+        if (scaled.width() < full.width())
+            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+    const QImage image = reader.read();
+    *natural = image.isNull() ? QSize() : (full.isValid() ? full : image.size());
+    return image;
+}
+
+} // namespace
 
 RemoteImage::RemoteImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -63,6 +93,14 @@ void RemoteImage::setAuthorized(bool authorized)
         load();
 }
 
+void RemoteImage::setSourceSize(const QSize &size)
+{
+    if (m_sourceSize == size)
+        return;
+    m_sourceSize = size;
+    emit sourceSizeChanged();
+}
+
 void RemoteImage::setContainer(ProviderContainer *container)
 {
     m_container = container;
@@ -105,7 +143,9 @@ void RemoteImage::load()
 {
     if (m_fetcher)
         m_fetcher->abort();
+    ++m_generation;
     m_image = QImage();
+    m_naturalSize = QSize();
     update();
     if (m_source.isEmpty()) {
         setStatus(Null);
@@ -127,7 +167,30 @@ void RemoteImage::load()
 
 void RemoteImage::show(const QByteArray &bytes)
 {
-    m_image = QImage::fromData(bytes);
+    QPointer<RemoteImage> self(this);
+    const quint64 generation = m_generation;
+    const QSize bound = m_sourceSize;
+    const FillMode mode = m_fillMode;
+    QThreadPool::globalInstance()->start([self, generation, bytes, bound, mode] {
+        QSize natural;
+        const QImage image = decodePicture(bytes, bound, mode, &natural);
+        // Back on the GUI thread, where the item may be gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, image, natural] {
+                if (self)
+                    self->showDecoded(generation, image, natural);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RemoteImage::showDecoded(quint64 generation, const QImage &image, const QSize &natural)
+{
+    if (generation != m_generation)
+        return;
+    m_image = image;
+    m_naturalSize = natural;
     setStatus(m_image.isNull() ? Error : Ready);
     update();
 }

@@ -19,7 +19,9 @@ class ProviderContainer;
 // radius is half the size; Qt Quick 6.4 has no rounded clip of its own without extra effect
 // modules). With `authorized`, the signed-in user's bearer token goes along, as attachment
 // downloads need it; the stored token is read anew for each source. `imageSize` is the
-// picture's natural size, so a view can size its tile to it.
+// picture's natural size, so a view can size its tile to it. The bytes are decoded on a worker
+// thread, no larger than `sourceSize` (in device pixels; empty: the picture's own size), so a
+// timeline of photographs scrolls without decoding full-size pictures on the GUI thread.
 class RemoteImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +31,7 @@ class RemoteImage : public QQuickPaintedItem {
     Q_PROPERTY(bool authorized READ authorized WRITE setAuthorized NOTIFY authorizedChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+    Q_PROPERTY(QSize sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceSizeChanged)
 
 public:
     // WaitingForToken: an authorized picture without a stored token (yet); Loading: the
@@ -52,7 +55,9 @@ public:
     bool authorized() const { return m_authorized; }
     void setAuthorized(bool authorized);
     Status status() const { return m_status; }
-    QSize imageSize() const { return m_image.size(); }
+    QSize imageSize() const { return m_naturalSize; }
+    QSize sourceSize() const { return m_sourceSize; }
+    void setSourceSize(const QSize &size);
 
     // The container whose token store authorized pictures use; null: the application's
     // (AppScope).
@@ -66,6 +71,7 @@ signals:
     void fillModeChanged();
     void authorizedChanged();
     void statusChanged();
+    void sourceSizeChanged();
 
 protected:
     void componentComplete() override;
@@ -74,6 +80,7 @@ private:
     void load();
     AttachmentFetcher *fetcher();
     void show(const QByteArray &bytes);
+    void showDecoded(quint64 generation, const QImage &image, const QSize &natural);
     void setStatus(Status status);
 
     QUrl m_source;
@@ -82,6 +89,10 @@ private:
     bool m_authorized = false;
     Status m_status = Null;
     QImage m_image;
+    QSize m_naturalSize;
+    QSize m_sourceSize;
+    // Counts loads, so a decode that finishes after the next load began is dropped.
+    quint64 m_generation = 0;
     QPointer<ProviderContainer> m_container;
     std::unique_ptr<AttachmentFetcher> m_fetcher;
 };

@@ -52,8 +52,23 @@ void SwipeBackArea::watch(QQuickWindow *window)
 
 bool SwipeBackArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window)
+    // Only input reaches m_window: a window on its way out still sends other events, and
+    // reading m_window then would treat what is left of it as a QQuickWindow.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::FocusOut:
+        if (watched != m_window)
+            return false;
+        break;
+    default:
         return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

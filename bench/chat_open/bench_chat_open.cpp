@@ -1,9 +1,18 @@
-// bench_chat_open [--opens N] [--room ID]
+// bench_chat_open [--opens N] [--room ID] [--grab FILE]
 //
 // Opens a conversation of the demo tenant N times (default 20) as 佐藤 陽菜 on "acme" and prints
 // p50/p99 of (1) view-model created -> first page in the timeline model, and (2) when
 // ChatScreen.qml is part of the application module, screen created -> first frame drawn with
-// message rows (offscreen, software renderer). Goal: under 150 ms on loopback.
+// message rows (offscreen, software renderer). Goal: under 60 ms (p99) on loopback.
+// --grab FILE opens the screen once more, lets it settle (pictures, receipts) and saves what
+// the window shows, to compare the look of two builds.
+// Under callgrind (--collect-atstart=no) only the measured screen opens are counted, from
+// creating the screen to its first frame with rows: an instruction count that does not depend
+// on the machine's load.
+//
+// The devserver runs on a thread of its own, as a separate server process would, and the
+// waits sleep in the event loop's own wait: QTest::qWaitFor sleeps 10 ms between checks, and
+// with the server on the same thread every step of a request waited through such a sleep.
 
 #include "backend_fixture.h"
 #include "memory_preferences.h"
@@ -18,21 +27,49 @@
 #include "services/token_storage.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TAMIRO_COUNT_INSTRUCTIONS() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TAMIRO_COUNT_INSTRUCTIONS()
+#endif
 
 using namespace tamiro;
 using namespace tamiro::testing;
 
 namespace {
+
+// Runs the event loop until `done` holds or `timeoutMs` passes, waking as soon as something
+// happens.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return true;
+}
 
 double percentile(QList<double> values, double p)
 {
@@ -62,15 +99,40 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     int opens = 20;
     qint64 roomId = 2; // 開発チーム: markdown, quotes, attachments, a poll
+    QString grabPath;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--opens")
             opens = std::max(1, args.at(i + 1).toInt());
         if (args.at(i) == u"--room")
             roomId = args.at(i + 1).toLongLong();
+        if (args.at(i) == u"--grab")
+            grabPath = args.at(i + 1);
     }
 
-    auto server = startDevServer();
-    QHash<QString, QString> stored{{TokenStorage::tokenKey, server->issueToken(sato)},
+    QThread serverThread;
+    serverThread.start();
+    auto *server = new devserver::DevServer;
+    server->moveToThread(&serverThread);
+    bool started = false;
+    QString token;
+    QMetaObject::invokeMethod(
+        server,
+        [&] {
+            started = server->start({.seedDemo = true});
+            token = server->issueToken(sato);
+        },
+        Qt::BlockingQueuedConnection);
+    if (!started) {
+        std::fprintf(stderr, "devserver did not start: %s\n", qPrintable(server->errorString()));
+        return 1;
+    }
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    QHash<QString, QString> stored{{TokenStorage::tokenKey, token},
                                    {TokenStorage::tenantKey, QStringLiteral("acme")}};
     ProviderContainer container({
         deploymentSettingsProvider.overrideWithValue(settingsFor(*server)),
@@ -83,38 +145,43 @@ int main(int argc, char **argv)
         }),
     });
     auto auth = container.listen(authStateProvider, [](const AsyncValue<AuthSnapshot> &) {});
-    if (!QTest::qWaitFor(
-            [&] {
-                const auto state = container.read(authStateProvider);
-                return state.hasData() && state.value()->isSignedIn();
-            },
-            20000)) {
+    if (!waitUntil([&] {
+            const auto state = container.read(authStateProvider);
+            return state.hasData() && state.value()->isSignedIn();
+        })) {
         std::fprintf(stderr, "sign-in did not finish\n");
         return 1;
     }
 
     // (1) The view-model alone.
-    QList<double> modelTimes;
+    QList<double> modelTimes, detailTimes;
     int rows = 0;
     for (int i = 0; i < opens + 1; ++i) {
         QElapsedTimer clock;
         clock.start();
         auto state = std::make_unique<ChatScreenState>(&container);
         state->setRoomId(roomId);
+        double detailMs = -1;
+        QObject::connect(state->header(), &ChatHeaderState::detailSettled,
+                         [&] { detailMs = clock.nsecsElapsed() / 1e6; });
         state->start();
-        if (!QTest::qWaitFor([&] { return !state->loading(); }, 20000)) {
+        if (!waitUntil([&] { return !state->loading(); })) {
             std::fprintf(stderr, "the first page did not arrive\n");
             return 1;
         }
         const double ms = clock.nsecsElapsed() / 1e6;
         rows = state->timeline()->rowCount();
-        if (i > 0) // the first open warms caches (fonts, SQLite pages)
+        if (i > 0) { // the first open warms caches (fonts, SQLite pages)
             modelTimes << ms;
+            if (detailMs >= 0)
+                detailTimes << detailMs;
+        }
         state.reset();
         QTest::qWait(20); // let the closed screen's cells be disposed, as between two opens
     }
     std::printf("room %lld, %d messages in the first page, %d opens\n",
                 static_cast<long long>(roomId), rows, opens);
+    print("view-model: room detail settled", detailTimes);
     print("view-model: first page in the model", modelTimes);
 
     // (2) The whole screen, when its QML is in the module.
@@ -129,9 +196,11 @@ int main(int argc, char **argv)
     QQuickWindow window;
     window.resize(1100, 800);
     window.show();
-    QList<double> frameTimes;
+    QList<double> frameTimes, createTimes, pageTimes;
     for (int i = 0; i < opens + 1; ++i) {
         QQmlComponent component(&engine, QUrl(screenUrl));
+        if (i > 0)
+            TAMIRO_COUNT_INSTRUCTIONS();
         QElapsedTimer clock;
         clock.start();
         QObject *object = component.createWithInitialProperties(
@@ -144,22 +213,30 @@ int main(int argc, char **argv)
         }
         item->setParentItem(window.contentItem());
         item->setSize(window.size());
+        const double createdMs = clock.nsecsElapsed() / 1e6;
         auto *state = item->findChild<ChatScreenState *>();
+        double pageMs = -1;
+        if (state) {
+            QObject::connect(state->timeline(), &QAbstractItemModel::modelReset, state, [&] {
+                if (pageMs < 0)
+                    pageMs = clock.nsecsElapsed() / 1e6;
+            });
+        }
         bool drawn = false;
         QMetaObject::Connection frames =
             QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
                 if (state && !state->loading() && state->timeline()->rowCount() > 0)
                     drawn = true;
             });
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                if (!state)
-                    state = item->findChild<ChatScreenState *>();
-                window.update();
-                return drawn;
-            },
-            20000);
+        // The window draws when the screen's content changes; nothing asks for extra frames.
+        const bool ok = waitUntil([&] {
+            if (!state)
+                state = item->findChild<ChatScreenState *>();
+            return drawn;
+        });
         const double ms = clock.nsecsElapsed() / 1e6;
+        if (i > 0)
+            TAMIRO_COUNT_INSTRUCTIONS();
         QObject::disconnect(frames);
         delete item;
         QTest::qWait(20);
@@ -169,10 +246,27 @@ int main(int argc, char **argv)
             AppScope::setContainer(nullptr);
             return 0;
         }
-        if (i > 0)
+        if (i > 0) {
             frameTimes << ms;
+            createTimes << createdMs;
+            if (pageMs >= 0)
+                pageTimes << pageMs;
+        }
     }
+    print("screen: created (QML objects)", createTimes);
+    print("screen: first page in the model", pageTimes);
     print("screen: first frame with rows drawn", frameTimes);
+    if (!grabPath.isEmpty()) {
+        QQmlComponent component(&engine, QUrl(screenUrl));
+        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("roomId"), roomId}, {QStringLiteral("messageId"), 0}}));
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        QTest::qWait(2000);
+        const bool saved = window.grabWindow().save(grabPath);
+        std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(grabPath));
+        delete item;
+    }
     AppScope::setContainer(nullptr);
     return 0;
 }

@@ -5,7 +5,10 @@
 // to that channel on the same server; each reports when it has published/received all K. The
 // figures are wall-clock times from the start of the burst, so both are measured against the
 // same moment. Prints: K, both totals, per-event cost and the ratio pusher-js / RealtimeService
-// (at least 1 means RealtimeService is at least as fast).
+// (at least 1 means RealtimeService is at least as fast). The devserver is usually the slowest
+// of the three ("server ms" is when it had written the last frame), so the wall-clock ratio
+// says little about the clients; the CPU time each client spends per event, RealtimeService's
+// thread against the whole node process, compares their own work.
 //
 //   bench_realtime_client [K ...]     default: 1000 10000
 
@@ -27,9 +30,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace tamiro;
 using tamiro::devserver::DevServer;
@@ -38,6 +44,15 @@ namespace {
 
 const QString kChannel = QStringLiteral("private-room.1");
 const QString kEvent = QStringLiteral("message.sent");
+
+// CPU time of the calling thread, microseconds.
+double threadCpuMicros()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
 
 double wallMs()
 {
@@ -50,10 +65,14 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // The loop sleeps in its own wait, so that the thread's CPU time is the client's work; a
+    // tick wakes it for conditions that change on other threads.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -163,8 +182,12 @@ int main(int argc, char **argv)
         std::printf("pusher-js not installed (tests/js/node_modules): RealtimeService only\n");
     }
 
-    std::printf("%8s %14s %12s %14s %12s %10s\n", "events", "tamiro ms", "us/event", "pusher-js ms",
-                "us/event", "js/tamiro");
+    // "server ms": until the devserver had handed the last frame to both sockets.
+    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "events", "server ms",
+                "tamiro ms", "us/event", "js ms", "us/event", "js/tamiro", "tamiro cpu", "js cpu",
+                "cpu js/t");
+    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "", "", "", "", "", "", "",
+                "us/event", "us/event", "");
     for (int k : rounds) {
         received = 0;
         nodeLines.clear();
@@ -178,13 +201,19 @@ int main(int argc, char **argv)
         for (int i = 0; i < k; ++i)
             payloads.append(messagePayload(i));
 
+        std::atomic<double> serverDoneAt = 0;
+        const double cpuStart = threadCpuMicros();
         const double start = wallMs();
         QMetaObject::invokeMethod(server, [&] {
             for (const QJsonObject &payload : std::as_const(payloads))
                 server->realtime().broadcast(kChannel, kEvent, payload);
+            serverDoneAt = wallMs();
         });
         const bool oursDone = waitUntil([&] { return received >= k; }, 300000);
+        const double oursCpu = threadCpuMicros() - cpuStart;
+        waitUntil([&] { return serverDoneAt > 0; }, 300000);
         double jsDoneAt = 0;
+        double jsCpu = 0;
         if (haveNode) {
             waitUntil(
                 [&] {
@@ -195,8 +224,11 @@ int main(int argc, char **argv)
                 },
                 300000);
             for (const QString &line : std::as_const(nodeLines))
-                if (line.startsWith(QStringLiteral("done ")))
-                    jsDoneAt = line.mid(5).toDouble();
+                if (line.startsWith(QStringLiteral("done "))) {
+                    const QStringList parts = line.split(QLatin1Char(' '));
+                    jsDoneAt = parts.value(1).toDouble();
+                    jsCpu = parts.value(2).toDouble();
+                }
         }
         if (!oursDone) {
             std::fprintf(stderr, "RealtimeService published %lld of %d\n", received, k);
@@ -204,8 +236,10 @@ int main(int argc, char **argv)
         }
         const double ours = lastAt - start;
         const double js = jsDoneAt > 0 ? jsDoneAt - start : 0;
-        std::printf("%8d %14.1f %12.2f %14.1f %12.2f %10.2f\n", k, ours, ours * 1000 / k, js,
-                    js * 1000 / k, js > 0 ? js / ours : 0.0);
+        std::printf("%8d %10.1f %10.1f %9.2f %10.1f %9.2f %9.2f %11.2f %11.2f %9.2f\n", k,
+                    serverDoneAt - start, ours, ours * 1000 / k, js, js * 1000 / k,
+                    js > 0 ? js / ours : 0.0, oursCpu / k, jsCpu / k,
+                    jsCpu > 0 ? jsCpu / oursCpu : 0.0);
         std::fflush(stdout);
     }
 

@@ -29,6 +29,7 @@ const pusher = new Pusher(appKey, {
 
 let expected = 0;
 let received = 0;
+let cpuAtArm = process.cpuUsage();
 const channel = pusher.subscribe(channelName);
 channel.bind('pusher:subscription_succeeded', () => console.log('ready'));
 channel.bind('pusher:subscription_error', (e) => {
@@ -37,7 +38,11 @@ channel.bind('pusher:subscription_error', (e) => {
 });
 channel.bind(eventName, () => {
   received += 1;
-  if (received === expected) console.log(`done ${now().toFixed(3)}`);
+  if (received === expected) {
+    // Wall-clock time, then the CPU time (user + system, microseconds) used since armed.
+    const cpu = process.cpuUsage(cpuAtArm);
+    console.log(`done ${now().toFixed(3)} ${cpu.user + cpu.system}`);
+  }
 });
 
 readline.createInterface({ input: process.stdin }).on('line', (line) => {
@@ -48,5 +53,6 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   }
   expected = Number(line);
   received = 0;
+  cpuAtArm = process.cpuUsage();
   console.log('armed');
 });

@@ -85,6 +85,7 @@ public:
     QHash<QString, Connection *> bySocketId;
     QHash<QString, Channel> channels;
     bool sendConnectionEstablished = true;
+    bool answerPings = true;
     std::chrono::milliseconds activityTimeout{120000};
     std::chrono::milliseconds pongWait{30000};
     int rateLimitCount = 10;
@@ -295,8 +296,11 @@ void PusherServer::Private::handleText(Connection *c, const QString &text)
         return sendError(c, 0, QStringLiteral("Invalid message: \"event\" must be text"));
     const QString event = eventValue.toString();
 
-    if (event == QLatin1String("pusher:ping"))
+    if (event == QLatin1String("pusher:ping")) {
+        if (!answerPings)
+            return;
         return send(c, frame(QStringLiteral("pusher:pong"), QStringLiteral("{}")));
+    }
     if (event == QLatin1String("pusher:pong"))
         return;
     if (event == QLatin1String("pusher:subscribe") ||
@@ -632,6 +636,11 @@ void PusherServer::dropAllConnections()
 void PusherServer::setSendConnectionEstablished(bool send)
 {
     d->sendConnectionEstablished = send;
+}
+
+void PusherServer::setAnswerPings(bool answer)
+{
+    d->answerPings = answer;
 }
 
 int PusherServer::connectionCount() const

@@ -78,6 +78,9 @@ public:
     void dropAllConnections();
     // When false, new connections never receive "pusher:connection_established".
     void setSendConnectionEstablished(bool send);
+    // When false, a client's "pusher:ping" gets no "pusher:pong": the connection looks alive
+    // to the server but dead to a client that waits for the answer.
+    void setAnswerPings(bool answer);
     int connectionCount() const;
     // Idle handling: after `activity` without a frame from a client the server pings it, and
     // closes the connection (4201) when nothing arrives within `pongWait` after that. The

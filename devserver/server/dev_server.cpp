@@ -92,6 +92,13 @@ static void registerTestControl(HttpFront &front, Service &s, TestMode &testMode
         },
         false);
     front.addRoute(
+        QStringLiteral("POST"), prefix + QStringLiteral("answer-pings"),
+        [&testMode](Request &r) {
+            testMode.setAnswerPings(requireBool(r.jsonBody(), QStringLiteral("answer")));
+            return Reply::json({});
+        },
+        false);
+    front.addRoute(
         QStringLiteral("POST"), prefix + QStringLiteral("app-versions"),
         [&testMode](Request &r) {
             testMode.setAppVersions(r.jsonBody());
@@ -119,10 +126,16 @@ static void registerTestControl(HttpFront &front, Service &s, TestMode &testMode
             for (const auto &rec : testMode.requests()) {
                 if (!path.isEmpty() && rec.path != path)
                     continue;
+                // Headers as sent (lower-case names): a test of another process needs the
+                // credentials that process used.
+                QJsonObject headers;
+                for (const auto &[name, value] : rec.headers)
+                    headers.insert(QString::fromLatin1(name.toLower()), QString::fromUtf8(value));
                 out.append(
                     QJsonObject{{QStringLiteral("method"), rec.method},
                                 {QStringLiteral("path"), rec.path},
                                 {QStringLiteral("query"), rec.query.toString(QUrl::FullyEncoded)},
+                                {QStringLiteral("headers"), headers},
                                 {QStringLiteral("body"), QString::fromUtf8(rec.body)}});
             }
             return Reply::json({{QStringLiteral("requests"), out}});

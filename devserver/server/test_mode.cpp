@@ -33,8 +33,10 @@ TestMode::TestMode(PusherServer *realtime, QObject *parent)
 void TestMode::attachRealtime(PusherServer *realtime)
 {
     m_realtime = realtime;
-    if (m_realtime)
+    if (m_realtime) {
         m_realtime->setSendConnectionEstablished(m_sendEstablished);
+        m_realtime->setAnswerPings(m_answerPings);
+    }
 }
 
 QString TestMode::key(const QString &method, const QString &path)
@@ -81,8 +83,11 @@ void TestMode::reset()
     m_installer = defaultInstaller();
     m_installerName = QStringLiteral("tamiro-update-setup.exe");
     m_sendEstablished = true;
-    if (m_realtime)
+    m_answerPings = true;
+    if (m_realtime) {
         m_realtime->setSendConnectionEstablished(true);
+        m_realtime->setAnswerPings(true);
+    }
 }
 
 std::optional<TestMode::PathRule> TestMode::ruleFor(const QString &method, const QString &path,
@@ -117,6 +122,13 @@ void TestMode::setSendConnectionEstablished(bool send)
     m_sendEstablished = send;
     if (m_realtime)
         m_realtime->setSendConnectionEstablished(send);
+}
+
+void TestMode::setAnswerPings(bool answer)
+{
+    m_answerPings = answer;
+    if (m_realtime)
+        m_realtime->setAnswerPings(answer);
 }
 
 void TestMode::setAppVersions(const QJsonObject &versions)

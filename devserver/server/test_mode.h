@@ -65,6 +65,8 @@ public:
     // Realtime: close every open WebSocket; stop (or resume) confirming new connections.
     void dropAllWebSockets();
     void setSendConnectionEstablished(bool send);
+    // Stop (or resume) answering the clients' pings, as a half-open connection would.
+    void setAnswerPings(bool answer);
 
     // The "app_versions" that /api/mobile/auth/me announces; unset, the devserver announces the
     // build's own version (no update offered).
@@ -96,6 +98,7 @@ private:
     static QString key(const QString &method, const QString &path);
     PusherServer *m_realtime;
     bool m_sendEstablished = true;
+    bool m_answerPings = true;
     QHash<QString, PathRule> m_rules;
     QList<QueryRule> m_queryRules;
     std::optional<QJsonObject> m_appVersions;

@@ -139,6 +139,28 @@ public:
         sync();
     }
 
+    // Types `text` as key presses on the focused window: characters the keyboard gives without
+    // a modifier (lower-case letters, digits, space, some punctuation).
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            key(c.unicode());
+    }
+
+    // Presses and releases the key that gives `keysym` without a modifier (0xff0d: Return).
+    // False when the keyboard has none.
+    bool key(uint32_t keysym)
+    {
+        const xcb_keycode_t code = keycodeFor(keysym);
+        if (!code)
+            return false;
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        sync();
+        return true;
+    }
+
     // Resizes the window as a window manager would (Xvfb runs none, so the request is final).
     void resize(xcb_window_t window, QSize size)
     {
@@ -146,6 +168,16 @@ public:
         xcb_configure_window(m_connection, window,
                              XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         sync();
+    }
+
+    // WM_CLASS: the instance and the class name, which desktops match a launcher entry's
+    // StartupWMClass against.
+    QList<QByteArray> windowClass(xcb_window_t window)
+    {
+        QByteArray value = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (value.endsWith('\0'))
+            value.chop(1);
+        return value.split('\0');
     }
 
     // Waits until the server has handled everything sent so far.
@@ -159,6 +191,27 @@ private:
     xcb_window_t root() const
     {
         return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+
+    xcb_keycode_t keycodeFor(uint32_t keysym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+            m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
+        if (!mapping)
+            return 0;
+        const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perKey = mapping->keysyms_per_keycode;
+        xcb_keycode_t found = 0;
+        // The first column of each key is what it gives unshifted.
+        for (int i = 0; i < count && !found; ++i) {
+            if (keysyms[i * perKey] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + i);
+        }
+        std::free(mapping);
+        return found;
     }
 
     xcb_atom_t atom(const char *name)

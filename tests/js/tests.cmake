@@ -12,6 +12,6 @@ else()
   set_tests_properties(js_pusher_client PROPERTIES
     SKIP_RETURN_CODE 77
     TIMEOUT 180
-    LABELS "integration;realtime;js"
+    LABELS "integration;realtime;js;core"
     ENVIRONMENT "TAMIRO_DEVSERVER=$<TARGET_FILE:tamiro-devserver>;TAMIRO_REALTIME_APP_KEY=${TAMIRO_REALTIME_APP_KEY}")
 endif()

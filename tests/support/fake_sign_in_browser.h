@@ -12,6 +12,7 @@
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -64,7 +65,9 @@ public:
             throw canceled();
         case Mode::Hold:
             m_held.start(std::chrono::minutes(1));
-            co_await qCoro(&m_held, &QTimer::timeout);
+            // The timer itself, not its timeout signal: awaited through a queued connection,
+            // a signal with Qt's private-signal argument hands the slot a null reference.
+            co_await m_held;
             throw canceled();
         case Mode::ProviderError:
             co_return QUrl(callback + QStringLiteral("?error=access_denied&state=") + state);

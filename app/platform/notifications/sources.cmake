@@ -5,6 +5,8 @@ list(APPEND TAMIRO_CORE_SOURCES
   platform/notifications/toast_presenter.h
   platform/notifications/taskbar_attention.h
   platform/notifications/unread_indicator.h
+  platform/notifications/toast_launch_arguments.h
+  platform/notifications/toast_launch_arguments.cpp
 )
 if(WIN32)
   # Toasts (C++/WinRT), FlashWindowEx and the taskbar overlay; they need the main window.

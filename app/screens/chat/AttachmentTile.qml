@@ -54,6 +54,8 @@ Item {
                 radius: 8
                 fillMode: RemoteImage.Fit
                 authorized: true
+                // Decoded no larger than the tile can show it.
+                sourceSize: Qt.size(360 * Screen.devicePixelRatio, 320 * Screen.devicePixelRatio)
                 source: tile.attachment.url || ""
             }
             BusyIndicator {

@@ -163,6 +163,9 @@ Rectangle {
             enabled: header.chat ? header.chat.roomDetailAvailable : false
             opacity: enabled ? 1 : 0.4
             onClicked: {
+                if (!header.menu)
+                    header.menu = menuComponent.createObject(header)
+                const menu = header.menu
                 const at = menuButton.mapToItem(header, 0, menuButton.height)
                 menu.x = Math.min(at.x, header.width - menu.width - 4)
                 menu.y = at.y
@@ -171,34 +174,39 @@ Rectangle {
         }
     }
 
-    // The narrow layout's menu: a plain popup list (entries change with the room detail).
-    Popup {
-        id: menu
-        objectName: "headerMenu"
-        padding: 4
-        width: Math.max(200, entries.implicitWidth + 8)
-        background: Rectangle {
-            radius: 8
-            color: "white"
-            border.color: Theme.cardBorder
-            border.width: 1
-        }
-        contentItem: Column {
-            id: entries
-            Repeater {
-                model: header.chat ? header.chat.menuEntries : []
-                ItemDelegate {
-                    required property var modelData
-                    objectName: "menuEntry_" + modelData.value
-                    width: Math.max(implicitWidth, entries.width)
-                    text: modelData.text
-                    font.pixelSize: 14
-                    onClicked: {
-                        menu.close()
-                        if (modelData.route)
-                            header.navigateRequested(modelData.route)
-                        else
-                            header.menuEntryChosen(modelData.value)
+    // The narrow layout's menu: a plain popup list (entries change with the room detail),
+    // made the first time it opens.
+    property Popup menu: null
+    Component {
+        id: menuComponent
+        Popup {
+            id: menu
+            objectName: "headerMenu"
+            padding: 4
+            width: Math.max(200, entries.implicitWidth + 8)
+            background: Rectangle {
+                radius: 8
+                color: "white"
+                border.color: Theme.cardBorder
+                border.width: 1
+            }
+            contentItem: Column {
+                id: entries
+                Repeater {
+                    model: header.chat ? header.chat.menuEntries : []
+                    ItemDelegate {
+                        required property var modelData
+                        objectName: "menuEntry_" + modelData.value
+                        width: Math.max(implicitWidth, entries.width)
+                        text: modelData.text
+                        font.pixelSize: 14
+                        onClicked: {
+                            menu.close()
+                            if (modelData.route)
+                                header.navigateRequested(modelData.route)
+                            else
+                                header.menuEntryChosen(modelData.value)
+                        }
                     }
                 }
             }

@@ -42,7 +42,9 @@ Rectangle {
             ChatSupport.navigate(location)
     }
     function openPollDialog() {
-        pollDialog.openFresh()
+        if (!root.pollDialog)
+            root.pollDialog = pollDialogComponent.createObject(root)
+        root.pollDialog.openFresh()
     }
     function showSnackbar(text, duration) {
         snackbar.show(text, duration || 0)
@@ -289,10 +291,14 @@ Rectangle {
         onBack: root.navigate(root.viewModel.header.backTarget)
     }
 
-    PollDialog {
-        id: pollDialog
-        objectName: "pollDialog"
-        onCreated: (question, options, multiple) => root.viewModel.createPoll(question, options, multiple)
+    // Made the first time it is asked for: opening the conversation does not wait for it.
+    property PollDialog pollDialog: null
+    Component {
+        id: pollDialogComponent
+        PollDialog {
+            objectName: "pollDialog"
+            onCreated: (question, options, multiple) => root.viewModel.createPoll(question, options, multiple)
+        }
     }
 
     RoomAdminSheets {

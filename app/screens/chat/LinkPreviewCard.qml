@@ -77,6 +77,7 @@ Rectangle {
         width: 72
         height: 72
         radius: 4
+        sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
         source: card.imageUrl
         visible: card.imageUrl !== "" && status !== RemoteImage.Error
     }

@@ -56,12 +56,17 @@ Rectangle {
     implicitHeight: Math.max(38, column.implicitHeight) + 16
     color: isPinned ? "#FEF7E6" : (hovered || opened ? "#FAFAFA" : restingColor)
 
-    Rectangle {
-        objectName: "pinBar"
-        visible: bubble.isPinned
-        width: 2
+    // Pieces a message lacks are not created: most messages are a few lines of text, and a
+    // long history is scrolled through quickly.
+    Loader {
+        active: bubble.isPinned
         height: parent.height
-        color: "#D4AC5A"
+        sourceComponent: Rectangle {
+            objectName: "pinBar"
+            width: 2
+            height: parent ? parent.height : 0
+            color: "#D4AC5A"
+        }
     }
 
     UserAvatar {
@@ -102,20 +107,23 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Rectangle {
-                objectName: "botPill"
-                visible: bubble.authorIsBot
+            Loader {
+                active: bubble.authorIsBot
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                width: botText.implicitWidth + 10
-                height: 16
-                radius: 8
-                color: "#7C8B90"
-                Text {
-                    id: botText
-                    anchors.centerIn: parent
-                    text: "(bot)"
-                    color: "white"
-                    font.pixelSize: 10
+                sourceComponent: Rectangle {
+                    objectName: "botPill"
+                    width: botText.implicitWidth + 10
+                    height: 16
+                    radius: 8
+                    color: "#7C8B90"
+                    Text {
+                        id: botText
+                        anchors.centerIn: parent
+                        text: "(bot)"
+                        color: "white"
+                        font.pixelSize: 10
+                    }
                 }
             }
             Text {
@@ -126,21 +134,27 @@ Rectangle {
                 color: Theme.hintText
                 font.pixelSize: 11
             }
-            Text {
-                objectName: "editedMark"
-                visible: bubble.edited
+            Loader {
+                active: bubble.edited
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                text: "(編集済み)"
-                color: Theme.hintText
-                font.pixelSize: 11
+                sourceComponent: Text {
+                    objectName: "editedMark"
+                    text: "(編集済み)"
+                    color: Theme.hintText
+                    font.pixelSize: 11
+                }
             }
-            IconImage {
-                objectName: "pinIcon"
-                visible: bubble.isPinned
+            Loader {
+                active: bubble.isPinned
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                source: "qrc:/qt/qml/Tamiro/assets/icons/chat-pin-filled.svg"
-                sourceSize: Qt.size(14, 14)
-                color: "#A37E36"
+                sourceComponent: IconImage {
+                    objectName: "pinIcon"
+                    source: "qrc:/qt/qml/Tamiro/assets/icons/chat-pin-filled.svg"
+                    sourceSize: Qt.size(14, 14)
+                    color: "#A37E36"
+                }
             }
         }
 
@@ -156,40 +170,35 @@ Rectangle {
             }
         }
 
-        // c. body; selectable, links open in the browser
-        TextEdit {
-            id: body
-            objectName: "bodyText"
-            visible: bubble.bodyHtml !== ""
-            width: parent.width
-            text: bubble.bodyHtml
-            textFormat: TextEdit.RichText
-            wrapMode: TextEdit.Wrap
-            readOnly: true
-            selectByMouse: true
-            color: Theme.text
-            selectionColor: "#F6EAC9"
-            selectedTextColor: Theme.text
-            font.pixelSize: 14
-            onLinkActivated: link => ChatSupport.openExternal(link)
-            HoverHandler {
-                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-            }
+        // c. body; selectable, links open in the browser. A message of attachments only has
+        // none. The text takes the column's width itself: a Loader of a set width would ask it
+        // for its unwrapped width as well, which lays the whole rich text out a second time.
+        Loader {
+            active: bubble.bodyHtml !== ""
+            visible: active
+            sourceComponent: bodyComponent
         }
-
-        // d. link previews
-        Repeater {
-            model: bubble.linkPreviews
-            LinkPreviewCard {
-                required property var modelData
-                objectName: "linkPreview"
-                width: Math.min(column.width, 520)
-                url: modelData.url || ""
-                label: modelData.label !== undefined ? modelData.label
-                       : ChatSupport.previewLabel(modelData.siteName || "", modelData.url || "")
-                title: modelData.title || ""
-                description: modelData.description || ""
-                imageUrl: modelData.imageUrl || ""
+        // d. link previews, as far apart as the column's rows
+        Loader {
+            objectName: "linkPreviewsLoader"
+            active: bubble.linkPreviews && bubble.linkPreviews.length > 0
+            visible: active
+            sourceComponent: Column {
+                spacing: column.spacing
+                Repeater {
+                    model: bubble.linkPreviews
+                    LinkPreviewCard {
+                        required property var modelData
+                        objectName: "linkPreview"
+                        width: Math.min(column.width, 520)
+                        url: modelData.url || ""
+                        label: modelData.label !== undefined ? modelData.label
+                               : ChatSupport.previewLabel(modelData.siteName || "", modelData.url || "")
+                        title: modelData.title || ""
+                        description: modelData.description || ""
+                        imageUrl: modelData.imageUrl || ""
+                    }
+                }
             }
         }
 
@@ -242,14 +251,17 @@ Rectangle {
         }
 
         // h. read count
-        Text {
-            objectName: "readCount"
-            visible: bubble.isOwn && bubble.readCountText !== ""
-            text: bubble.readCountText
-            textFormat: Text.PlainText
-            color: "#16A34A"
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
+        Loader {
+            active: bubble.isOwn && bubble.readCountText !== ""
+            visible: active
+            sourceComponent: Text {
+                objectName: "readCount"
+                text: bubble.readCountText
+                textFormat: Text.PlainText
+                color: "#16A34A"
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
         }
     }
 
@@ -288,6 +300,28 @@ Rectangle {
             onPinRequested: bubble.pinRequested()
             onEditRequested: bubble.openEditDialog()
             onDeleteRequested: bubble.openDeleteDialog()
+        }
+    }
+
+    Component {
+        id: bodyComponent
+        TextEdit {
+            id: body
+            objectName: "bodyText"
+            width: column.width
+            text: bubble.bodyHtml
+            textFormat: TextEdit.RichText
+            wrapMode: TextEdit.Wrap
+            readOnly: true
+            selectByMouse: true
+            color: Theme.text
+            selectionColor: "#F6EAC9"
+            selectedTextColor: Theme.text
+            font.pixelSize: 14
+            onLinkActivated: link => ChatSupport.openExternal(link)
+            HoverHandler {
+                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
         }
     }
 

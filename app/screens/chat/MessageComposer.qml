@@ -160,7 +160,7 @@ Rectangle {
                     objectName: "attachButton"
                     iconName: "chat-attach"
                     text: "添付"
-                    onClicked: fileDialog.open()
+                    onClicked: panel.openFileDialog()
                 }
                 ComposerToolButton {
                     objectName: "pollButton"
@@ -236,19 +236,36 @@ Rectangle {
         }
     }
 
-    FileDialog {
-        id: fileDialog
-        title: "添付"
-        fileMode: FileDialog.OpenFiles
-        onAccepted: {
-            if (panel.composer)
-                panel.composer.controller.addUrls(selectedFiles)
+    // The dialogs are made the first time they are asked for: opening a conversation does
+    // not wait for them.
+    property FileDialog fileDialog: null
+    property ShortcutsDialog shortcutsDialog: null
+    function openFileDialog() {
+        if (!fileDialog)
+            fileDialog = fileDialogComponent.createObject(panel)
+        fileDialog.open()
+    }
+    function openShortcuts() {
+        if (!shortcutsDialog)
+            shortcutsDialog = shortcutsComponent.createObject(panel)
+        shortcutsDialog.open()
+    }
+    Component {
+        id: fileDialogComponent
+        FileDialog {
+            title: "添付"
+            fileMode: FileDialog.OpenFiles
+            onAccepted: {
+                if (panel.composer)
+                    panel.composer.controller.addUrls(selectedFiles)
+            }
         }
     }
-
-    ShortcutsDialog {
-        id: shortcuts
-        objectName: "shortcutsDialog"
+    Component {
+        id: shortcutsComponent
+        ShortcutsDialog {
+            objectName: "shortcutsDialog"
+        }
     }
 
     // The field shows the view-model's value. A newly bound view-model may already hold a text
@@ -269,7 +286,7 @@ Rectangle {
         target: panel.composer
         function onTextReplaced(text, cursor) { panel.showValue(text, cursor) }
         function onToastRequested(text) { panel.toastRequested(text) }
-        function onShortcutsRequested() { shortcuts.open() }
+        function onShortcutsRequested() { panel.openShortcuts() }
     }
 
     Component.onCompleted: {

@@ -17,7 +17,9 @@
 #include "services/realtime/realtime_event.h"
 #include "services/realtime/realtime_service.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
+#include <QTimerEvent>
 #include <QVariantMap>
 
 #include <stdexcept>
@@ -110,6 +112,15 @@ void ChatScreenState::onStart()
     m_detailGate->setSingleShot(true);
     m_detailGate->setInterval(m_options.roomDetailTimeout);
     m_detailGate->start();
+    // A first load still waiting at the gate ends with the screen, not at the time limit (which
+    // no event loop may reach once the screen is gone): the gate expires at once, and the load
+    // finds the screen gone and stops.
+    connect(this, &QObject::destroyed, m_detailGate.get(), [gate = m_detailGate.get()] {
+        if (!gate->isActive())
+            return;
+        QTimerEvent expired(gate->timerId());
+        QCoreApplication::sendEvent(gate, &expired);
+    });
     m_reads = new ReadTracker(&c, roomId, m_timeline, m_options.receiptInterval, this);
     watchContext();
 
@@ -183,6 +194,10 @@ QCoro::Task<> ChatScreenState::loadInitial()
     const std::optional<QString> tenant = this->tenant();
     if (!tenant)
         co_return; // the progress ring stays
+    // The page is asked for at once, beside the room detail; only showing it waits for the
+    // detail, whose read marker places the divider.
+    const auto api = this->api();
+    QCoro::Task<MessagePage> pageRequest = api->fetchMessages(*tenant, m_roomId);
     if (!m_header->isDetailSettled() && m_detailGate) {
         const std::shared_ptr<QTimer> gate = m_detailGate;
         co_await *gate;
@@ -194,8 +209,7 @@ QCoro::Task<> ChatScreenState::loadInitial()
 
     std::exception_ptr failure;
     try {
-        const auto api = this->api();
-        const MessagePage page = co_await api->fetchMessages(*tenant, m_roomId);
+        const MessagePage page = co_await std::move(pageRequest);
         if (!self)
             co_return;
         m_timeline->setMessages(page.messages());
@@ -304,6 +318,8 @@ void ChatScreenState::subscribeRealtime()
         return;
     m_eventConnection = connect(m_realtime.get(), &RealtimeService::eventReceived, this,
                                 &ChatScreenState::handleRealtime);
+    // Back after a lost connection (the room's channel confirmed again): fetch the gap.
+    connect(m_realtime.get(), &RealtimeService::resumed, this, &ChatScreenState::catchUp);
     m_lease = m_realtime->acquireRoom(m_roomId);
 }
 
@@ -312,6 +328,10 @@ void ChatScreenState::handleRealtime(const RealtimeEvent &event)
     if (roomIdOfChannel(event.channel) != m_roomId)
         return;
     const std::optional<ChatEvent> decoded = decodeChatEvent(event);
+    if (decoded && m_catchingUp) {
+        m_heldBackEvents.append(*decoded);
+        return;
+    }
     if (decoded && apply(reduce(*decoded))) {
         markRead();
         loadReceipts();

@@ -5,6 +5,7 @@
 #include "screens/chat/chat_header_state.h"
 #include "screens/chat/mention_member.h"
 #include "screens/chat/message_composer_state.h"
+#include "screens/chat/timeline_catch_up.h"
 #include "screens/chat/timeline_model.h"
 #include "screens/screen_state.h"
 #include "services/realtime/chat_event.h"
@@ -39,6 +40,7 @@ struct ChatScreenOptions {
     std::chrono::milliseconds highlightDuration{2000};  // a jumped-to message stays marked
     std::chrono::milliseconds roomDetailTimeout{30000}; // the first load waits this long for it
     int jumpOlderPages = 5; // how many older pages a jump may fetch to find its message
+    CatchUpLimits catchUp;  // how far a catch-up after a lost connection reads back
 };
 
 // The conversation of one room: the timeline (first page, older pages, live events through
@@ -109,6 +111,14 @@ public:
     Q_INVOKABLE void loadOlder();
     Q_INVOKABLE void jumpToMessage(qint64 id);
 
+    // After a lost connection: reads the newest messages back to the held ones and merges them
+    // (edits, deletions, reactions, pins and polls of the gap included), then marks read as a
+    // live message does. Live events that arrive meanwhile wait and apply after the merge, so
+    // the read cannot undo them. A second request while one runs makes it read once more.
+    Q_INVOKABLE void catchUp();
+    QCoro::Task<> catchUpNow();
+    bool isCatchingUp() const { return m_catchingUp; }
+
     // Message actions. They report failures as notices, never to the caller.
     Q_INVOKABLE void send(const QString &body, const QStringList &files = {});
     Q_INVOKABLE void editMessage(qint64 id, const QString &body);
@@ -146,6 +156,8 @@ signals:
     void sent();
     // The header menu's poll entry: the view opens the poll dialog.
     void pollDialogRequested();
+    // A catch-up ended (failed ones too): the ids it added, oldest first.
+    void caughtUp(const QList<qint64> &addedIds);
 
 protected:
     // The first load, the receipt polling, the header and the context it watches.
@@ -159,6 +171,8 @@ private:
     bool apply(const TimelineChange &change);
     // What the event does to the timeline as it stands.
     TimelineChange reduce(const ChatEvent &event) const;
+    // One read and merge of a catch-up; the ids it added. Throws the API's failures.
+    QCoro::Task<QList<qint64>> catchUpOnce(QString tenant);
     void watchContext();
     void onMembersChanged();
     void setLoading(bool loading);
@@ -186,6 +200,10 @@ private:
     bool m_hasMore = true;
     bool m_loadingOlder = false;
     bool m_subscribed = false;
+    bool m_catchingUp = false;
+    bool m_catchUpAgain = false;
+    // Live events that came in while a catch-up read; applied after its merge.
+    QList<ChatEvent> m_heldBackEvents;
     std::optional<qint64> m_selfUserId;
     std::optional<ChatMessage> m_quoteTarget;
     // Fires when the room detail has settled (or after its timeout). Shared with the first

@@ -17,6 +17,7 @@ list(APPEND TAMIRO_CORE_LIBS ${CMARK_GFM_EXTENSIONS_LIB} PkgConfig::CMARK_GFM)
 # presenter the timeline (and any other list of messages) shows messages through.
 list(APPEND TAMIRO_CORE_SOURCES
   screens/chat/chat_header.h screens/chat/chat_header.cpp
+  screens/chat/timeline_catch_up.h screens/chat/timeline_catch_up.cpp
   screens/chat/message_presentation.h
   screens/chat/message_presenter.h screens/chat/message_presenter.cpp
   screens/chat/timeline_model.h screens/chat/timeline_model.cpp
@@ -27,6 +28,7 @@ list(APPEND TAMIRO_CORE_SOURCES
 list(APPEND TAMIRO_UI_SOURCES
   screens/chat/chat_screen_state.h screens/chat/chat_screen_state.cpp
   screens/chat/chat_screen_actions.cpp
+  screens/chat/chat_screen_catch_up.cpp
   screens/chat/chat_header_state.h screens/chat/chat_header_state.cpp
 )
 # qmltyperegistrar includes the QML_ELEMENT headers by file name.

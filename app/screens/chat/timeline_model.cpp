@@ -3,9 +3,11 @@
 #include "format/group_roles.h"
 #include "screens/chat/message_format.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <limits>
 
 namespace tamiro {
 
@@ -286,6 +288,107 @@ int TimelineModel::removeId(qint64 id)
         refreshAllContext();
     }
     return removed;
+}
+
+void TimelineModel::removePositions(int first, int last)
+{
+    beginRemoveRows(QModelIndex(), rowFor(last), rowFor(first));
+    m_entries.remove(first, last - first + 1);
+    endRemoveRows();
+}
+
+void TimelineModel::insertAt(int at, QList<Entry> entries)
+{
+    // Rows count from the newest end: the block lands above the entry now at `at`.
+    const int first = int(m_entries.size()) - at;
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    m_entries.insert(at, entries.size(), Entry{});
+    std::move(entries.begin(), entries.end(), m_entries.begin() + at);
+    endInsertRows();
+}
+
+TimelineModel::MergeOutcome TimelineModel::merge(const QList<ChatMessage> &fresh, OlderHeld older,
+                                                 std::optional<qint64> readUpTo)
+{
+    MergeOutcome outcome;
+    if (fresh.isEmpty() && older == OlderHeld::Keep)
+        return outcome;
+    const int countBefore = int(m_entries.size());
+    QHash<qint64, int> freshAt; // id -> index in `fresh`
+    for (int i = 0; i < fresh.size(); ++i)
+        freshAt.insert(fresh.at(i).id(), i);
+    const std::optional<qint64> spanStart =
+        fresh.isEmpty() ? std::nullopt : std::optional(fresh.first().id());
+
+    // 1. Deleted entries, entries held twice and (Drop) everything outside the read go, in
+    // runs of neighbouring positions so that a long gap costs one signal.
+    QSet<qint64> kept;
+    QList<bool> goes(m_entries.size(), false);
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+        const qint64 id = m_entries.at(i).message.id();
+        const bool inRead = freshAt.contains(id);
+        const bool inSpan = spanStart && id >= *spanStart;
+        const bool afterRead = readUpTo && id > *readUpTo;
+        goes[i] =
+            kept.contains(id) || (!inRead && !afterRead && (inSpan || older == OlderHeld::Drop));
+        if (!goes[i])
+            kept.insert(id);
+    }
+    for (int last = int(m_entries.size()) - 1; last >= 0; --last) {
+        if (!goes.at(last))
+            continue;
+        int first = last;
+        while (first > 0 && goes.at(first - 1))
+            --first;
+        outcome.removed += last - first + 1;
+        removePositions(first, last);
+        last = first;
+    }
+
+    // 2. Held entries take the fresh message in place.
+    for (int i = 0; i < m_entries.size(); ++i) {
+        Entry &e = m_entries[i];
+        const auto at = freshAt.constFind(e.message.id());
+        if (at == freshAt.cend() || e.message == fresh.at(*at))
+            continue;
+        const ChatMessage previous = e.message;
+        e.message = fresh.at(*at);
+        const QList<int> roles = represent(e, previous);
+        ++outcome.updated;
+        if (!roles.isEmpty())
+            emitRowChanged(i, roles);
+    }
+
+    // 3. New messages go in by id, each run of them above the first held entry with a larger id.
+    int position = 0;
+    for (int i = 0; i < fresh.size();) {
+        if (kept.contains(fresh.at(i).id())) {
+            ++i;
+            continue;
+        }
+        const qint64 id = fresh.at(i).id();
+        while (position < m_entries.size() && m_entries.at(position).message.id() < id)
+            ++position;
+        const qint64 bound = position < m_entries.size() ? m_entries.at(position).message.id()
+                                                         : std::numeric_limits<qint64>::max();
+        QList<Entry> run;
+        for (; i < fresh.size() && fresh.at(i).id() < bound && !kept.contains(fresh.at(i).id());
+             ++i) {
+            if (!run.isEmpty() && run.last().message.id() >= fresh.at(i).id())
+                continue; // the service never sends this; an id goes in once, in order
+            run.append(makeEntry(fresh.at(i)));
+            outcome.addedIds.append(fresh.at(i).id());
+        }
+        const int size = int(run.size());
+        insertAt(position, std::move(run));
+        position += size;
+    }
+
+    if (m_entries.size() != countBefore)
+        emit countChanged();
+    // Read counts, own rows and the divider follow the new neighbours.
+    refreshAllContext();
+    return outcome;
 }
 
 bool TimelineModel::contains(qint64 id) const

@@ -78,6 +78,27 @@ public:
     Q_INVOKABLE int rowOf(qint64 id) const;
     bool isEmpty() const { return m_entries.isEmpty(); }
 
+    // What to do with held entries older than a merged read (see merge()).
+    enum class OlderHeld {
+        Keep, // the read covered everything held that matters
+        Drop, // the read did not reach them (or reached the conversation's start): they go
+    };
+    struct MergeOutcome {
+        QList<qint64> addedIds; // oldest first
+        int updated = 0;
+        int removed = 0;
+    };
+    // Brings the held messages up to date with a fresh read of the conversation's newest part:
+    // `fresh` is every message the service holds from its oldest entry up to the newest, oldest
+    // first. Held entries in that span that it lacks were deleted and go; the others take the
+    // fresh message in place (only the changed roles are signalled); new ones are inserted by
+    // id among their neighbours. No id is held twice afterwards. An empty `fresh` says the
+    // conversation has no messages when `older` is Drop, and nothing at all when it is Keep.
+    // `readUpTo` is the newest id the read vouches for: held entries above it came in after the
+    // read (an own send) and stay. None: the read covers everything newer than its start.
+    MergeOutcome merge(const QList<ChatMessage> &fresh, OlderHeld older,
+                       std::optional<qint64> readUpTo = std::nullopt);
+
     // --- the context rows depend on --------------------------------------------------------
     void setSelfUserId(std::optional<qint64> id);
     // Room members: mention names in bodies and who may delete bots' messages. none while
@@ -122,6 +143,10 @@ private:
     void refreshAllContext();
     int rowFor(int position) const { return int(m_entries.size()) - 1 - position; }
     void emitRowChanged(int position, const QList<int> &roles);
+    // Removes the entries at positions [first, last] with one row signal.
+    void removePositions(int first, int last);
+    // Inserts `entries` before position `at` with one row signal.
+    void insertAt(int at, QList<Entry> entries);
 
     QList<Entry> m_entries; // oldest first
     MessagePresenter m_presenter;

@@ -1,6 +1,7 @@
 #include "screens/chat/typing_watcher.h"
 
 #include "providers/app_scope.h"
+#include "providers/data_providers.h"
 #include "providers/provider_container.h"
 #include "providers/realtime_providers.h"
 #include "screens/chat/message_format.h"
@@ -26,6 +27,7 @@ void TypingWatcher::setRoomId(qint64 roomId)
         return;
     m_roomId = roomId;
     emit roomIdChanged();
+    watchMembers();
     refresh();
 }
 
@@ -61,8 +63,29 @@ void TypingWatcher::attach()
             if (roomId == m_roomId)
                 refresh();
         });
-    m_timer.start();
+    watchMembers();
     refresh();
+}
+
+void TypingWatcher::watchMembers()
+{
+    m_members = {};
+    ProviderContainer *container = m_container ? m_container.data() : AppScope::container();
+    if (!m_realtime || !container || m_roomId <= 0)
+        return;
+    const qint64 roomId = m_roomId;
+    m_members = container->listen(
+        roomDetailProvider(roomId),
+        [this, roomId](const AsyncValue<RoomDetail> &detail) {
+            // Before the first answer (or after a failed one) nothing is known to compare with.
+            if (!detail.hasData() || !m_realtime)
+                return;
+            QSet<qint64> members;
+            for (const RoomMember &member : detail.value()->members())
+                members.insert(member.id());
+            m_realtime->setRoomMembers(roomId, members);
+        },
+        true);
 }
 
 void TypingWatcher::refresh()
@@ -75,6 +98,11 @@ void TypingWatcher::refresh()
         }
     }
     const QString text = chat_detail::typingText(names);
+    // Looks again each second only while someone is shown typing: an idle room ticks nothing.
+    if (names.isEmpty())
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
     if (text == m_text)
         return;
     m_text = text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/provider_base.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -15,8 +17,9 @@ class ProviderContainer;
 class RealtimeService;
 
 // Who is typing in a room, as one line ("A が入力中..."), without the own user. Follows the
-// realtime client's typing notices of the room and looks again every second so expired
-// notices disappear.
+// realtime client's typing notices of the room and, while someone is typing, looks again every
+// second so expired notices disappear. Hands the room's members, as the room's detail lists
+// them, to the realtime client, which then ignores notices from anyone else.
 class TypingWatcher : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +40,7 @@ public:
 
     // The container whose realtime client is watched; null: the application's.
     void setContainer(ProviderContainer *container);
-    // Looks again now (the 1-second timer does the same).
+    // Looks again now (the 1-second timer does the same while someone is typing).
     void refresh();
 
     void classBegin() override {}
@@ -50,6 +53,7 @@ signals:
 
 private:
     void attach();
+    void watchMembers();
 
     qint64 m_roomId = 0;
     qint64 m_ownUserId = 0;
@@ -58,6 +62,7 @@ private:
     QPointer<ProviderContainer> m_container;
     std::shared_ptr<RealtimeService> m_realtime;
     QMetaObject::Connection m_connection;
+    Subscription m_members;
     bool m_complete = false;
 };
 

@@ -4,7 +4,8 @@ import QtQuick.Controls.impl
 import Tamiro
 import "../../widgets"
 
-// "/login": the product logo, the slogan, the sign-in button and the failure message.
+// "/login": the product logo, the slogan, the sign-in button and the failure message; when the
+// service did not answer at start-up, a notice with its address and a retry button.
 AccountScreenFrame {
     id: screen
 
@@ -96,5 +97,42 @@ AccountScreenFrame {
         font.pixelSize: 12
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+    }
+
+    Rectangle {
+        objectName: "unreachableNotice"
+        width: parent.width
+        visible: screen.viewModel.unreachableText !== ""
+        height: visible ? noticeColumn.implicitHeight + 24 : 0
+        radius: 8
+        color: Theme.pageBackground
+        border.color: Theme.cardBorder
+
+        Column {
+            id: noticeColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            spacing: 8
+
+            Text {
+                objectName: "unreachableText"
+                width: parent.width
+                text: screen.viewModel.unreachableText
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 12
+                lineHeight: 1.3
+                wrapMode: Text.Wrap
+            }
+            DialogButton {
+                objectName: "retryButton"
+                anchors.right: parent.right
+                enabled: !screen.viewModel.retrying
+                text: screen.viewModel.retryLabel
+                onClicked: screen.viewModel.retry()
+            }
+        }
     }
 }

@@ -1,8 +1,12 @@
 #include "screens/login/login_screen_state.h"
 
+#include "format/connection_text.h"
+#include "providers/auth_providers.h"
 #include "providers/provider_container.h"
+#include "providers/service_providers.h"
 #include "screens/login/account_access.h"
 #include "screens/login/login_failure.h"
+#include "services/auth_state_notifier.h"
 #include "services/deployment_settings.h"
 
 #include <QSysInfo>
@@ -18,6 +22,38 @@ LoginScreenState::LoginScreenState(ProviderContainer *container, QObject *parent
     : ScreenState(container, parent)
 {
     start();
+}
+
+void LoginScreenState::onStart()
+{
+    m_auth = authStateProvider.notifier(*container());
+    m_service = container()->read(deploymentSettingsProvider).serviceBaseUrl;
+    connect(m_auth.get(), &AuthStateNotifier::reachabilityChanged, this,
+            &LoginScreenState::reachabilityChanged);
+    emit reachabilityChanged();
+}
+
+QString LoginScreenState::unreachableText() const
+{
+    if (!m_auth || !m_auth->isServiceUnreachable())
+        return {};
+    return connection_text::serviceUnreachable(m_service);
+}
+
+bool LoginScreenState::retrying() const
+{
+    return m_auth && m_auth->isRetrying();
+}
+
+QString LoginScreenState::retryLabel() const
+{
+    return retrying() ? connection_text::retrying() : connection_text::retryButton();
+}
+
+void LoginScreenState::retry()
+{
+    if (m_auth)
+        m_auth->retryRestore();
 }
 
 void LoginScreenState::login()

@@ -163,10 +163,11 @@ Column {
         objectName: "webhookUrlDialog"
         // After issuing one, the list is read again once its URL has been seen.
         property bool reloadOnClose: false
-        function showWebhook(webhook, reload) {
+        function showWebhook(webhook, issued) {
             name = webhook.name
             url = webhook.url
-            reloadOnClose = reload
+            justIssued = issued
+            reloadOnClose = issued
             open()
         }
         onCopyRequested: section.viewModel.copyUrl(url)

@@ -4,12 +4,15 @@ import Tamiro
 import "../../widgets"
 
 // A webhook's URL: its name, what the URL is for, the URL in a selectable monospace box, and
-// "コピー" (the dialog stays open) and "閉じる".
+// "コピー" (the dialog stays open) and "閉じる". The service keeps only a hash of the token, so
+// the whole URL exists only in the answer that issued it; later the list shows it masked.
 Dialog {
     id: dialog
 
     property string name
     property string url
+    // True right after issuing: the last chance to copy the whole URL.
+    property bool justIssued: false
 
     signal copyRequested()
 
@@ -49,8 +52,12 @@ Dialog {
             textFormat: Text.PlainText
         }
         Text {
+            objectName: "webhookUrlNote"
             width: parent.width
-            text: "この URL に POST すると ルーム に メッセージが 投稿されます。\nURL は 後から 再取得 できます。"
+            text: "この URL に POST すると ルーム に メッセージが 投稿されます。\n"
+                  + (dialog.justIssued ? "この URL は 今だけ 表示されます。閉じる前に コピーしてください。"
+                                       : "URL の 全体は 発行した 時にだけ 表示されます。")
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 13
             wrapMode: Text.Wrap

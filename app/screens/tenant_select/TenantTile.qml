@@ -48,6 +48,8 @@ Rectangle {
                 objectName: "logoImage"
                 anchors.fill: parent
                 radius: 6
+                sourceSize: Qt.size(width * Screen.devicePixelRatio,
+                                    height * Screen.devicePixelRatio)
                 source: tile.logoUrl
                 visible: status === RemoteImage.Ready
             }

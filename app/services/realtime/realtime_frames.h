@@ -45,12 +45,19 @@ struct IncomingFrame {
     QString event;   // "" when absent
     QString channel; // "" when absent
     QJsonObject data;
-    QJsonObject root; // the whole frame (for members beside "data")
+    QByteArray raw; // the frame as received
+
+    // The whole frame (for members beside "data"), decoded when asked: few events need it.
+    QJsonObject root() const;
 };
 
 // Decodes one frame. Throws std::runtime_error when the text is not JSON at all; returns
 // nullopt when it is JSON but not an object. "data" becomes a map when it is an object or the
-// JSON text of one; anything else gives an empty map.
+// JSON text of one; anything else gives an empty map. The usual frame is read in one pass: the
+// outer object is only checked and sliced, and "data" is decoded once.
 std::optional<IncomingFrame> decodeFrame(const QByteArray &raw);
+// The same through a whole QJsonDocument of the frame (what decodeFrame falls back to for
+// frames out of the ordinary).
+std::optional<IncomingFrame> decodeFrameFully(const QByteArray &raw);
 
 } // namespace tamiro::realtime_detail

@@ -170,7 +170,7 @@ void RealtimeService::onClientStatus(const IncomingFrame &frame)
         return;
     // On presence channels the server stamps client events with the sender's authenticated
     // user id: a member must not set the status of somebody else.
-    const QJsonValue sender = frame.root.value(QLatin1String("user_id"));
+    const QJsonValue sender = frame.root().value(QLatin1String("user_id"));
     if (!sender.isUndefined() && readUserId(sender) != userId)
         return;
     QHash<QString, bool> &devices = m_deviceStatuses[*userId];
@@ -188,17 +188,17 @@ void RealtimeService::onTyping(const IncomingFrame &frame)
     // Our own other devices type too; they are not shown to ourselves.
     if (!ok || !userId || *userId == m_myUserId)
         return;
+    // Only the room's members type in it; a notice naming anyone else is made up.
+    const auto members = m_roomMembers.constFind(roomId);
+    if (members != m_roomMembers.constEnd() && !members->contains(*userId))
+        return;
     const QString name = valueText(frame.data.value(QLatin1String("user_name")));
 
     RoomTyping &room = m_typing[roomId];
     forgetExpiredTyping(room);
     if (!room.times.contains(*userId)) {
-        if (room.order.size() >= kMaxTypingPerRoom) {
-            const qint64 oldest = room.order.takeFirst();
-            room.times.remove(oldest);
-            room.names.remove(oldest);
-            room.announceAt.remove(oldest);
-        }
+        if (room.order.size() >= kMaxTypingPerRoom)
+            room.forget(room.order.first());
         room.order.append(*userId);
     }
     room.times.insert(*userId, now());
@@ -211,19 +211,43 @@ void RealtimeService::onTyping(const IncomingFrame &frame)
     scheduleTypingAnnouncement(roomId);
 }
 
+void RealtimeService::RoomTyping::forget(qint64 userId)
+{
+    order.removeOne(userId);
+    times.remove(userId);
+    names.remove(userId);
+    announceAt.remove(userId);
+}
+
 void RealtimeService::forgetExpiredTyping(RoomTyping &room) const
 {
     const qint64 current = now();
-    for (auto it = room.order.begin(); it != room.order.end();) {
-        if (current - room.times.value(*it) < kTypingLifetimeMs) {
-            ++it;
-            continue;
-        }
-        room.times.remove(*it);
-        room.names.remove(*it);
-        room.announceAt.remove(*it);
-        it = room.order.erase(it);
+    const QList<qint64> users = room.order;
+    for (const qint64 userId : users) {
+        if (current - room.times.value(userId) >= kTypingLifetimeMs)
+            room.forget(userId);
     }
+}
+
+void RealtimeService::setRoomMembers(qint64 roomId, const QSet<qint64> &userIds)
+{
+    m_roomMembers.insert(roomId, userIds);
+    const auto found = m_typing.find(roomId);
+    if (found == m_typing.end())
+        return;
+    const QList<qint64> typing = found->order;
+    bool dropped = false;
+    for (const qint64 userId : typing) {
+        if (!userIds.contains(userId)) {
+            found->forget(userId);
+            dropped = true;
+        }
+    }
+    if (!dropped)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, roomId] { emit typingChanged(roomId); }, Qt::QueuedConnection);
+    scheduleTypingAnnouncement(roomId);
 }
 
 void RealtimeService::scheduleTypingAnnouncement(qint64 roomId)

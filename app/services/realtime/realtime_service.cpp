@@ -6,6 +6,7 @@
 #include "services/realtime/realtime_frames.h"
 #include "services/token_storage.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QWebSocket>
@@ -70,27 +71,42 @@ RealtimeService::RealtimeService(ApiClient &api, TokenStorage &tokens, Deploymen
     , m_tokens(tokens)
     , m_settings(std::move(settings))
     , m_options(std::move(options))
+    , m_backoff(m_options.reconnectDelay, m_options.reconnectMaxDelay, m_options.reconnectJitter)
 {
     qRegisterMetaType<RealtimeEvent>();
     qRegisterMetaType<QSet<qint64>>();
 
     m_pingTimer.setInterval(m_options.pingInterval);
-    connect(&m_pingTimer, &QTimer::timeout, this,
-            [this] { send(eventFrame(QStringLiteral("pusher:ping"), orderedObject({}))); });
+    connect(&m_pingTimer, &QTimer::timeout, this, &RealtimeService::sendPing);
+    m_pongTimer.setSingleShot(true);
+    m_pongTimer.setInterval(m_options.pongTimeout);
+    connect(&m_pongTimer, &QTimer::timeout, this, &RealtimeService::onPongMissed);
 
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setInterval(m_options.reconnectDelay);
     connect(&m_restoreTimer, &QTimer::timeout, this, [this] { restore(); });
+
+    m_resumeTimer.setSingleShot(true);
+    m_resumeTimer.setInterval(m_options.connectTimeout);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &RealtimeService::finishResume);
 }
 
 RealtimeService::~RealtimeService()
 {
+    m_closed = true;
+    m_restoreTimer.stop();
     if (m_socket) {
         QObject::disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();
     }
-    // Subscriptions still waiting for a connection wake up at their time limit, find this
-    // object gone and stop; waking them here would run them inside the destructor.
+    // Subscriptions still waiting for the connection fail now, while every member is still
+    // here: after that wait they only drop their channel and log. Left waiting for their time
+    // limit, they would never run once the event loop has stopped, and their frames (with
+    // every caller's) would stay behind.
+    if (const std::shared_ptr<realtime_detail::ConnectSignal> signal = m_connectSignal) {
+        signal->complete(QStringLiteral("realtime client disconnected"));
+        QCoreApplication::sendPostedEvents(signal.get(), QEvent::MetaCall);
+    }
 }
 
 QUrl RealtimeService::wsUrl() const
@@ -168,7 +184,10 @@ void RealtimeService::disconnect()
 {
     m_closed = true;
     m_pingTimer.stop();
+    m_pongTimer.stop();
     m_restoreTimer.stop();
+    m_resumeTimer.stop();
+    m_resumePending = false;
     m_restoreList.clear();
 
     for (const QString &channel : std::as_const(m_subscribed))
@@ -184,6 +203,7 @@ void RealtimeService::disconnect()
     m_socketId.reset();
     if (m_connectSignal)
         m_connectSignal->complete(QStringLiteral("realtime client disconnected"));
+    updateState();
 
     // Publications already queued still arrive first; then the streams report their end.
     if (!m_eventsClosed) {
@@ -228,6 +248,7 @@ QCoro::Task<> RealtimeService::ensureConnected()
     m_connecting = true;
     auto signal = std::make_shared<ConnectSignal>();
     m_connectSignal = signal;
+    updateState();
     QString failure;
     try {
         log(QStringLiteral("connecting to ") + wsUrl().toString());
@@ -243,6 +264,7 @@ QCoro::Task<> RealtimeService::ensureConnected()
         m_pingTimer.start();
         if (m_connectSignal == signal)
             m_connecting = false;
+        updateState();
         co_return;
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -254,6 +276,7 @@ QCoro::Task<> RealtimeService::ensureConnected()
     signal->complete(failure);
     if (m_connectSignal == signal)
         m_connecting = false;
+    updateState();
     throw RealtimeError(failure);
 }
 
@@ -276,6 +299,14 @@ void RealtimeService::openSocket()
             [this](const QString &message) { onMessage(message.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this](const QByteArray &message) { onMessage(message); });
+    // Anything the server sends shows that the connection is alive, not only the pong.
+    const auto alive = [this, socket] {
+        if (socket == m_socket)
+            m_pongTimer.stop();
+    };
+    connect(socket, &QWebSocket::textFrameReceived, this, alive);
+    connect(socket, &QWebSocket::binaryFrameReceived, this, alive);
+    connect(socket, &QWebSocket::pong, this, alive);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, socket](QAbstractSocket::SocketError) {
                 const QString why = QStringLiteral("socket error: ") + socket->errorString();
@@ -316,6 +347,11 @@ void RealtimeService::scheduleReconnect(const QString &why)
     m_socket = nullptr;
     m_socketId.reset();
     m_pingTimer.stop();
+    m_pongTimer.stop();
+    m_confirmedChannels.clear();
+    m_resumeTimer.stop();
+    if (m_hasConnectedBefore)
+        m_resumePending = true;
 
     // What was subscribed at the moment of the loss comes back, in order, after the delay.
     // Channels still waiting from an earlier loss keep their place in front.
@@ -323,12 +359,105 @@ void RealtimeService::scheduleReconnect(const QString &why)
         if (!m_restoreList.contains(channel))
             m_restoreList.append(channel);
     m_subscribed.clear();
-    m_restoreTimer.start();
+    if (!m_restoreTimer.isActive())
+        startRetryTimer();
 
     // A socket that is gone can no longer confirm: fail the waiting attempt now rather than
     // after its time limit.
     if (m_connecting && m_connectSignal)
         m_connectSignal->complete(why);
+    updateState();
+}
+
+void RealtimeService::startRetryTimer()
+{
+    m_restoreTimer.setInterval(m_backoff.delay(m_failures));
+    ++m_failures;
+    m_restoreTimer.start();
+    updateState();
+}
+
+void RealtimeService::updateState()
+{
+    ConnectionState state = ConnectionState::Disconnected;
+    if (m_closed)
+        state = ConnectionState::Disconnected;
+    else if (isConnected())
+        state = ConnectionState::Connected;
+    else if (m_connecting)
+        state = ConnectionState::Connecting;
+    else if (m_restoreTimer.isActive())
+        state = ConnectionState::WaitingToRetry;
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit connectionStateChanged(state);
+}
+
+void RealtimeService::reconnectNow()
+{
+    if (m_closed)
+        return;
+    if (m_restoreTimer.isActive()) {
+        log(QStringLiteral("reconnecting now"));
+        m_restoreTimer.stop();
+        restore();
+    } else if (isConnected() && !m_pongTimer.isActive()) {
+        sendPing();
+    }
+}
+
+void RealtimeService::sendPing()
+{
+    send(eventFrame(QStringLiteral("pusher:ping"), orderedObject({})));
+    // One deadline per silence: a later ping does not push the first one's deadline back.
+    if (m_socket && !m_pongTimer.isActive())
+        m_pongTimer.start();
+}
+
+void RealtimeService::onPongMissed()
+{
+    const QString why =
+        QStringLiteral("no answer to ping within %1 ms").arg(qint64(m_options.pongTimeout.count()));
+    log(why);
+    // A half-open socket may never report its end: give it up ourselves.
+    if (QWebSocket *socket = m_socket)
+        dropSocket(socket, true);
+    scheduleReconnect(why);
+}
+
+void RealtimeService::onConnectionConfirmed()
+{
+    m_hasConnectedBefore = true;
+    m_failures = 0;
+    updateState();
+}
+
+void RealtimeService::onChannelConfirmed(const QString &channel)
+{
+    m_confirmedChannels.insert(channel);
+    finishResumeWhenConfirmed();
+}
+
+void RealtimeService::finishResumeWhenConfirmed()
+{
+    // Still restoring: the end of the restore decides.
+    if (!m_resumePending || m_restoring || !m_resumeTimer.isActive())
+        return;
+    for (const QString &subscribed : std::as_const(m_subscribed))
+        if (!m_confirmedChannels.contains(subscribed))
+            return;
+    finishResume();
+}
+
+void RealtimeService::finishResume()
+{
+    m_resumeTimer.stop();
+    if (!m_resumePending || !isConnected())
+        return;
+    m_resumePending = false;
+    log(QStringLiteral("resumed"));
+    QMetaObject::invokeMethod(this, &RealtimeService::resumed, Qt::QueuedConnection);
 }
 
 QCoro::Task<> RealtimeService::restore()
@@ -359,9 +488,19 @@ QCoro::Task<> RealtimeService::restore()
     }
     m_restoring = false;
 
-    // Keep trying every delay until everything that was subscribed is back (or unsubscribed).
-    if (!m_closed && !m_restoreList.isEmpty() && !m_restoreTimer.isActive())
-        m_restoreTimer.start();
+    // Keep trying, a little later each time, until everything that was subscribed is back (or
+    // unsubscribed) and a lost connection is confirmed again.
+    const bool unfinished = !m_restoreList.isEmpty() || (m_resumePending && !isConnected());
+    if (!m_closed && unfinished && !m_restoreTimer.isActive()) {
+        startRetryTimer();
+        co_return;
+    }
+    // Announce the way back once the server has confirmed the channels (subscriptions whose
+    // confirmation never comes do not hold it back for long).
+    if (m_resumePending && isConnected()) {
+        m_resumeTimer.start();
+        finishResumeWhenConfirmed();
+    }
 }
 
 QCoro::Task<std::optional<RealtimeService::ChannelAuth>>
@@ -523,8 +662,9 @@ void RealtimeService::dispatch(const IncomingFrame &frame)
         log(QStringLiteral("connected: socket_id=") + m_socketId.value_or(QStringLiteral("null")));
         if (m_connectSignal)
             m_connectSignal->complete();
+        onConnectionConfirmed();
     } else if (event == QLatin1String("pusher:pong")) {
-        // Our own pings are not checked against pongs.
+        // Any frame stops the ping's deadline (see openSocket).
     } else if (event == QLatin1String("pusher:ping")) {
         // The server checks an idle connection this way and drops it without an answer.
         send(eventFrame(QStringLiteral("pusher:pong"), orderedObject({})));
@@ -534,6 +674,7 @@ void RealtimeService::dispatch(const IncomingFrame &frame)
         log(QStringLiteral("subscribed: ") + channel);
         if (channel.startsWith(QLatin1String("presence-")))
             onPresenceSubscribed(channel, frame.data);
+        onChannelConfirmed(channel);
     } else if (event == QLatin1String("pusher_internal:member_added")) {
         if (channel.startsWith(QLatin1String("presence-")))
             onMemberAdded(channel, frame.data);

@@ -2,6 +2,7 @@
 
 #include "services/deployment_settings.h"
 #include "services/realtime/realtime_event.h"
+#include "services/realtime/reconnect_backoff.h"
 #include "services/realtime/room_lease.h"
 
 #include <QCoroTask>
@@ -38,11 +39,15 @@ struct IncomingFrame;
 struct RealtimeOptions {
     std::chrono::milliseconds connectTimeout{10000};      // wait for connection_established
     std::chrono::milliseconds pingInterval{30000};        // own keep-alive
-    std::chrono::milliseconds reconnectDelay{5000};       // after a lost connection
+    std::chrono::milliseconds pongTimeout{10000};         // answer to it; else the link is dead
+    std::chrono::milliseconds reconnectDelay{5000};       // first retry after a lost connection
+    std::chrono::milliseconds reconnectMaxDelay{60000};   // while the server keeps failing
     std::chrono::milliseconds statusBroadcastDelay{300};  // own status after joining presence
     std::chrono::milliseconds typingRepublishDelay{5200}; // second typing-stream publication
     // Monotonic milliseconds for the age of typing notices; empty: the steady clock.
     std::function<qint64()> clock;
+    // The jitter of the retry delays (see ReconnectBackoff); empty: random.
+    ReconnectBackoff::RandomSource reconnectJitter;
     // The id this device announces and reports. Empty: this run's id, made once per start of
     // the application, so that a new sign-in in the same run stays the same device.
     QString deviceId;
@@ -76,7 +81,13 @@ struct TypingUser {
 // operations never fail towards the caller: failures are logged with the "[Realtime]" tag.
 class RealtimeService : public QObject {
     Q_OBJECT
+    Q_PROPERTY(ConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
 public:
+    // Where the connection stands. Disconnected: no connection is wanted yet (nothing was
+    // subscribed) or any more (after sign-out, or a first connection that failed).
+    enum class ConnectionState { Disconnected, Connecting, Connected, WaitingToRetry };
+    Q_ENUM(ConnectionState)
+
     static inline const QString onlineChannel = QStringLiteral("presence-online");
     static inline const QString roomChannelPrefix = QStringLiteral("private-room.");
     static inline const QString userChannelPrefix = QStringLiteral("private-user.");
@@ -109,6 +120,13 @@ public:
     void disconnect();
 
     bool isConnected() const { return m_socketId.has_value(); }
+    ConnectionState connectionState() const { return m_state; }
+    // Whether a connection was confirmed at least once (a later loss is a lost connection,
+    // not a first one that has not come up yet).
+    bool hasConnectedBefore() const { return m_hasConnectedBefore; }
+    // The network came back or the machine woke up: a retry that is waiting runs now, and a
+    // connection that looks alive is checked with a ping (after sleep it may be long dead).
+    void reconnectNow();
     bool isClosed() const { return m_closed; }
     // The channels subscribed or being subscribed, in the order their subscriptions began.
     QStringList subscribedChannels() const { return m_subscribed; }
@@ -132,6 +150,10 @@ public:
     // Users whose last typing notice in the room is under six seconds old, in the order of
     // their first notice.
     QList<TypingUser> typingUsersForRoom(qint64 roomId) const;
+    // The room's members as the client last read them: typing notices from anyone else are
+    // ignored from now on, and those held are dropped. Until a room's members are known, its
+    // notices are taken as the server relays them (it relays only its members').
+    void setRoomMembers(qint64 roomId, const QSet<qint64> &userIds);
 
     bool isEventStreamClosed() const { return m_eventsClosed; }
     bool isPresenceStreamClosed() const { return m_presenceClosed; }
@@ -149,6 +171,11 @@ signals:
     void awayUsersChanged(const QSet<qint64> &users);
     // A room id, when a typing notice was recorded there and again when it is about to expire.
     void typingChanged(qint64 roomId);
+    void connectionStateChanged(tamiro::RealtimeService::ConnectionState state);
+    // A connection is back after an earlier one was lost (never for the first connection): the
+    // channels held at the loss are subscribed again, so what was missed in between can be
+    // fetched now without missing what comes next.
+    void resumed();
 
 private:
     friend struct RealtimeServiceTestAccess;
@@ -171,6 +198,14 @@ private:
     void dropSocket(QWebSocket *socket, bool abort);
     void onSocketLost(QWebSocket *socket, const QString &why);
     void scheduleReconnect(const QString &why);
+    void startRetryTimer();
+    void updateState();
+    void onConnectionConfirmed();
+    void onChannelConfirmed(const QString &channel);
+    void finishResumeWhenConfirmed();
+    void finishResume();
+    void sendPing();
+    void onPongMissed();
     QCoro::Task<> restore();
     void scheduleStatusBroadcast();
     void publishEvent(RealtimeEvent event);
@@ -204,6 +239,17 @@ private:
     QStringList m_restoreList;
     QTimer m_restoreTimer;
     bool m_restoring = false;
+    ConnectionState m_state = ConnectionState::Disconnected;
+    bool m_hasConnectedBefore = false;
+    // Failed attempts since the last confirmed connection; chooses the next retry delay.
+    int m_failures = 0;
+    ReconnectBackoff m_backoff;
+    QTimer m_pongTimer;
+    // A connection was lost since the last `resumed`: the next restore announces itself once
+    // its channels are confirmed (or after a time limit, should one never be).
+    bool m_resumePending = false;
+    QSet<QString> m_confirmedChannels; // on the current socket
+    QTimer m_resumeTimer;
     bool m_eventsClosed = false;
     bool m_presenceClosed = false;
 
@@ -222,10 +268,12 @@ private:
         QHash<qint64, QString> names;
         QHash<qint64, QDeadlineTimer> announceAt; // notices still to be announced as expiring
         std::shared_ptr<QTimer> timer;
+        void forget(qint64 userId);
     };
     void forgetExpiredTyping(RoomTyping &room) const;
     void scheduleTypingAnnouncement(qint64 roomId);
     QHash<qint64, RoomTyping> m_typing;
+    QHash<qint64, QSet<qint64>> m_roomMembers;
 };
 
 } // namespace tamiro

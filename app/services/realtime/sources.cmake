@@ -3,6 +3,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/realtime/realtime_event.h
   services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
   services/realtime/realtime_connect_signal.h
+  services/realtime/reconnect_backoff.h services/realtime/reconnect_backoff.cpp
   services/realtime/realtime_service.h services/realtime/realtime_service.cpp
   services/realtime/room_lease.h services/realtime/room_lease.cpp
   services/realtime/chat_event.h services/realtime/chat_event.cpp

@@ -69,6 +69,25 @@ private slots:
         QVERIFY(m_server->testMode().requestsTo(QStringLiteral("/api/mobile/auth/me")).isEmpty());
     }
 
+    // A fetch still waiting for its answer when the container goes ends with it: nothing is
+    // left holding the services (a suspended fetch holds the service it calls).
+    void disposingTheContainerEndsFetchesInFlight()
+    {
+        const QString path = QStringLiteral("/api/mobile/acme/rooms");
+        auto c = signedInContainer(*m_server);
+        m_server->testMode().clearRequests();
+        m_server->testMode().delayPath(path, std::chrono::minutes(10));
+        // Held by the tenant service, which the fetch holds.
+        const std::weak_ptr<ApiClient> client = c->read(apiClientProvider);
+        auto rooms = c->listen(roomsProvider, [](const AsyncValue<QList<Room>> &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->testMode().requestsTo(path).isEmpty(), kTimeout);
+        QVERIFY(c->read(roomsProvider).isLoading());
+
+        rooms.close();
+        c.reset();
+        QVERIFY(client.expired());
+    }
+
     void listsFeedTheUnreadSums()
     {
         auto c = signedInContainer(*m_server);

@@ -24,6 +24,7 @@ inline RealtimeOptions fastRealtimeOptions()
     RealtimeOptions options;
     options.connectTimeout = 3000ms;
     options.reconnectDelay = 200ms;
+    options.reconnectMaxDelay = 800ms;
     options.statusBroadcastDelay = 50ms;
     options.typingRepublishDelay = 300ms;
     options.deviceId = RealtimeService::generateDeviceId(); // each test client is a device

@@ -215,6 +215,31 @@ private slots:
         QTRY_COMPARE(m_server->realtime().connectionCount(), 1);
     }
 
+    // Subscriptions waiting for the confirmation end when the service goes, not at their time
+    // limit (which no event loop may ever reach): the attempt's own and a shared one.
+    void destroyingTheServiceEndsWaitingSubscriptions()
+    {
+        RealtimeOptions options = fastRealtimeOptions();
+        options.connectTimeout = 10min;
+        auto hina =
+            RealtimeTestClient::create(*m_server, QStringLiteral("hina.sato@example.jp"), options);
+        m_server->testMode().setSendConnectionEstablished(false);
+        const auto watch = [](QCoro::Task<> task, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            co_await std::move(task);
+            *done = true;
+        };
+        auto room = std::make_shared<bool>(false);
+        auto user = std::make_shared<bool>(false);
+        watch(hina->service->subscribeRoom(kAllHands), room);
+        watch(hina->service->subscribeUser(kHina), user);
+        QTRY_COMPARE(m_server->realtime().connectionCount(), 1);
+        QVERIFY(!*room && !*user);
+
+        hina->service.reset();
+        QVERIFY(*room);
+        QVERIFY(*user);
+    }
+
     void droppedConnectionRestoresInSubscriptionOrder()
     {
         LogCapture log;

@@ -7,3 +7,6 @@ tamiro_add_test(test_realtime_presence
 tamiro_add_test(test_presence_providers
   SOURCES ${TAMIRO_TEST_DIR}/test_presence_providers.cpp ${TAMIRO_TEST_DIR}/realtime_test_client.h
   LIBS tamiro_core tamiro_devserver_lib LABELS integration realtime)
+tamiro_add_test(test_realtime_resume
+  SOURCES ${TAMIRO_TEST_DIR}/test_realtime_resume.cpp ${TAMIRO_TEST_DIR}/realtime_test_client.h
+  LIBS tamiro_core tamiro_devserver_lib LABELS integration realtime)

@@ -256,6 +256,58 @@ private slots:
         QCOMPARE(error->kind(), ApiError::Kind::Cancelled);
     }
 
+    // Closing the client (or destroying it) ends the requests still waiting for an answer at
+    // once, as cancelled, and the client takes no new ones; the answer to come is not awaited.
+    void closingEndsRequestsInFlight_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void closingEndsRequestsInFlight()
+    {
+        QFETCH(bool, destroy);
+        const QString path = QStringLiteral("/api/mobile/auth/me");
+        testMode().delayPath(path, std::chrono::minutes(10));
+        struct Outcome {
+            bool done = false;
+            std::optional<ApiError::Kind> kind;
+        };
+        const auto run = [](QCoro::Task<ApiResponse> task,
+                            std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+            } catch (const ApiError &error) {
+                outcome->kind = error.kind();
+            }
+            outcome->done = true;
+        };
+        auto first = std::make_shared<Outcome>();
+        auto second = std::make_shared<Outcome>();
+        run(m_api->get(path), first);
+        run(m_api->get(path), second);
+        QTRY_COMPARE_WITH_TIMEOUT(testMode().requestsTo(path).size(), 2, kTimeout);
+        QVERIFY(!first->done && !second->done);
+
+        if (destroy)
+            m_api.reset();
+        else
+            m_api->close();
+        QVERIFY(first->done);
+        QCOMPARE(first->kind.value_or(ApiError::Kind::Unknown), ApiError::Kind::Cancelled);
+        QVERIFY(second->done);
+        QCOMPARE(second->kind.value_or(ApiError::Kind::Unknown), ApiError::Kind::Cancelled);
+        if (destroy)
+            return;
+
+        QVERIFY(m_api->isClosed());
+        testMode().clearPath(path);
+        const auto later = failureOf([&] { return m_api->get(path); });
+        QVERIFY(later);
+        QCOMPARE(later->kind(), ApiError::Kind::Cancelled);
+        QCOMPARE(testMode().requestsTo(path).size(), 2);
+    }
+
     void bodiesAreSentAsAskedFor()
     {
         m_store->values.insert(TokenStorage::tokenKey, m_server->issueToken(sato));

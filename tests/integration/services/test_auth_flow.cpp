@@ -3,12 +3,14 @@
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/auth_state_notifier.h"
+#include "services/connectivity_monitor.h"
 #include "services/log.h"
 #include "services/push_service.h"
 #include "services/token_storage.h"
 #include "test_main.h"
 
 #include <QCoroTask>
+#include <QTcpServer>
 
 using namespace tamiro;
 using namespace tamiro::testing;
@@ -27,6 +29,10 @@ struct Client {
     int tenantWrites = 0;
     bool pushUnusable = false;
     int realtimeDisconnects = 0;
+    // Network-up and wake, as the platform would announce them.
+    ConnectivityMonitor connectivity;
+    // Far beyond a test's patience unless a test shortens it.
+    std::chrono::milliseconds retryDelay{std::chrono::minutes(5)};
     std::unique_ptr<AuthStateNotifier> notifier;
 
     explicit Client(const DeploymentSettings &settings)
@@ -60,6 +66,9 @@ struct Client {
             currentTenant = code;
             ++tenantWrites;
         };
+        deps.connectivity = &connectivity;
+        deps.retryDelay = retryDelay;
+        deps.retryMaxDelay = retryDelay;
         notifier = std::make_unique<AuthStateNotifier>(deps);
         return *notifier;
     }
@@ -72,6 +81,21 @@ bool signedIn(const AuthStateNotifier &n)
 bool signedOut(const AuthStateNotifier &n)
 {
     return n.state().hasData() && !n.state().value()->isSignedIn();
+}
+
+// A loopback port with nobody listening.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+int unreachableLines(const LogCapture &log)
+{
+    return int(log.linesWithTag(QStringLiteral("AuthBootstrap"))
+                   .filter(QStringLiteral("service unreachable, keeping the stored sign-in"))
+                   .size());
 }
 
 } // namespace
@@ -310,30 +334,125 @@ private slots:
             log.contains(QStringLiteral("[PushService] init skipped: Firebase not configured")));
     }
 
-    void restoreFailureClearsStore_data()
+    // Only the service refusing the token ends the stored sign-in.
+    void restoreRefusedTokenClearsStore()
     {
-        QTest::addColumn<int>("status"); // 0: time-out
-        QTest::newRow("revoked token") << 401;
-        QTest::newRow("server error") << 500;
-        QTest::newRow("time-out") << 0;
-    }
-    void restoreFailureClearsStore()
-    {
-        QFETCH(int, status);
         auto c = client();
         c->store->values.insert(TokenStorage::tokenKey, m_server->issueToken(sato));
         c->store->values.insert(TokenStorage::tenantKey, QStringLiteral("acme"));
-        if (status == 0) {
-            c->api->setTimeouts(std::chrono::seconds(15), std::chrono::milliseconds(300));
-            testMode().delayPath(QStringLiteral("/api/mobile/auth/me"), std::chrono::seconds(3));
-        } else {
-            testMode().failPath(QStringLiteral("/api/mobile/auth/me"), status);
-        }
+        testMode().failPath(QStringLiteral("/api/mobile/auth/me"), 401);
         AuthStateNotifier &n = c->start();
         QTRY_COMPARE_WITH_TIMEOUT(c->store->removeAllCalls, 1, 10000);
         QTRY_VERIFY(signedOut(n));
         QVERIFY(c->store->values.isEmpty());
         QCOMPARE(c->currentTenant, std::nullopt);
+        QVERIFY(!n.isServiceUnreachable());
+    }
+
+    // A laptop started without a network (or against a service that is down, or behind a
+    // portal that answers in its place) keeps its sign-in: signed out for now, the token
+    // kept, and the check repeats until the service answers.
+    void restoreWithoutAnswerKeepsToken_data()
+    {
+        QTest::addColumn<int>("status"); // 0: time-out
+        QTest::addColumn<QString>("body");
+        QTest::newRow("server error") << 500 << QString();
+        QTest::newRow("service unavailable") << 503 << QString();
+        QTest::newRow("forbidden by a proxy") << 403 << QString();
+        QTest::newRow("answer that is not the service's") << 200 << QStringLiteral("portal");
+        QTest::newRow("time-out") << 0 << QString();
+    }
+    void restoreWithoutAnswerKeepsToken()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        const QString mePath = QStringLiteral("/api/mobile/auth/me");
+        auto c = client();
+        const QString token = m_server->issueToken(sato);
+        c->store->values.insert(TokenStorage::tokenKey, token);
+        c->store->values.insert(TokenStorage::tenantKey, QStringLiteral("acme"));
+        if (status == 0) {
+            c->api->setTimeouts(std::chrono::seconds(15), std::chrono::milliseconds(300));
+            testMode().delayPath(mePath, std::chrono::seconds(3));
+        } else {
+            testMode().failPath(mePath, status, {}, body.isEmpty() ? QStringLiteral("down") : body);
+        }
+        LogCapture log;
+        AuthStateNotifier &n = c->start();
+        QSignalSpy reachability(&n, &AuthStateNotifier::reachabilityChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(n.isServiceUnreachable(), 10000);
+        QVERIFY(signedOut(n));
+        QCOMPARE(c->store->removeAllCalls, 0);
+        QCOMPARE(c->store->values.value(TokenStorage::tokenKey), token);
+        QCOMPARE(c->store->values.value(TokenStorage::tenantKey), QStringLiteral("acme"));
+        QCOMPARE(c->currentTenant, std::nullopt);
+        QCOMPARE(unreachableLines(log), 1);
+        QVERIFY(log.lines().filter(token).isEmpty()); // tokens never enter the log
+
+        // The service is back: the retry signs in with the kept token and stored tenant.
+        testMode().clearPath(mePath);
+        n.retryRestore();
+        QVERIFY(n.isRetrying());
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn(n), 10000);
+        QVERIFY(!n.isServiceUnreachable());
+        QVERIFY(!n.isRetrying());
+        QCOMPARE(n.snapshot()->user->email(), sato);
+        QTRY_COMPARE(c->currentTenant, std::optional<QString>(QStringLiteral("acme")));
+        QVERIFY(reachability.count() >= 2);
+    }
+
+    // Nobody listening at the address: kept too; a network-up announcement tries again at
+    // once, and a failed retry waits for the next one without signing out.
+    void restoreWithServiceDownRetriesOnNetworkUp()
+    {
+        QUrl origin = m_server->origin();
+        origin.setPort(closedPort());
+        auto c = std::make_unique<Client>(DeploymentSettings::fromBuild().withOrigin(origin));
+        c->store->values.insert(TokenStorage::tokenKey, QStringLiteral("kept-token"));
+        LogCapture log;
+        AuthStateNotifier &n = c->start();
+        QTRY_VERIFY_WITH_TIMEOUT(n.isServiceUnreachable(), 10000);
+        QCOMPARE(unreachableLines(log), 1);
+
+        c->connectivity.notifyReachable(QStringLiteral("network up"));
+        QTRY_COMPARE_WITH_TIMEOUT(unreachableLines(log), 2, 10000);
+        QTRY_VERIFY(!n.isRetrying());
+        QVERIFY(n.isServiceUnreachable());
+        QVERIFY(signedOut(n));
+        QCOMPARE(c->store->values.value(TokenStorage::tokenKey), QStringLiteral("kept-token"));
+        QCOMPARE(c->store->removeAllCalls, 0);
+    }
+
+    // Without anybody pressing anything, the repeated check signs in once the service answers;
+    // a sign-in made meanwhile stops the checks.
+    void unreachableServiceIsCheckedAgainByItself()
+    {
+        const QString mePath = QStringLiteral("/api/mobile/auth/me");
+        auto c = client();
+        c->retryDelay = std::chrono::milliseconds(100);
+        c->store->values.insert(TokenStorage::tokenKey, m_server->issueToken(tanaka));
+        testMode().failPath(mePath, 503);
+        LogCapture log;
+        AuthStateNotifier &n = c->start();
+        QTRY_VERIFY_WITH_TIMEOUT(unreachableLines(log) >= 3, 10000);
+        QVERIFY(signedOut(n));
+        testMode().clearPath(mePath);
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn(n), 10000);
+        QCOMPARE(n.snapshot()->user->email(), tanaka);
+
+        // Signed in by hand while the service was unreachable: no check runs after that.
+        auto other = client();
+        other->retryDelay = std::chrono::milliseconds(100);
+        other->store->values.insert(TokenStorage::tokenKey, m_server->issueToken(tanaka));
+        testMode().failPath(mePath, 503);
+        AuthStateNotifier &m = other->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m.isServiceUnreachable(), 10000);
+        m.setLoggedIn(n.snapshot()->user.value(), n.snapshot()->tenants);
+        QVERIFY(!m.isServiceUnreachable());
+        testMode().clearRequests();
+        QTest::qWait(400);
+        QVERIFY(testMode().requestsTo(mePath).isEmpty());
+        QVERIFY(signedIn(m));
     }
 
     void unauthorizedClearsStateButKeepsToken()

@@ -408,6 +408,20 @@ private slots:
             << "create webhook" << QByteArray("{\"webhook\":{\"id\":3}}") << false << 1;
         QTest::newRow("search without messages") << "search" << QByteArray("{}") << false << 0;
         QTest::newRow("search answer a list") << "search" << QByteArray("[]") << true << 0;
+        // Pages are read straight from the bytes: the same shapes fail as for decoded answers.
+        QTest::newRow("page") << "page"
+                              << QByteArray(
+                                     "{\"messages\":[{\"id\":1},{\"id\":2}],\"has_more\":true}")
+                              << false << 2;
+        QTest::newRow("page without messages") << "page" << QByteArray("{}") << false << 0;
+        QTest::newRow("page cut short")
+            << "page" << QByteArray("{\"messages\":[{\"id\":1}") << true << 0;
+        QTest::newRow("page with garbage after it")
+            << "page" << QByteArray("{\"messages\":[]} x") << true << 0;
+        QTest::newRow("page a list") << "page" << QByteArray("[]") << true << 0;
+        QTest::newRow("page empty") << "page" << QByteArray() << true << 0;
+        QTest::newRow("page with a wrong field")
+            << "page" << QByteArray("{\"messages\":[{\"type\":1}]}") << true << 0;
     }
     void recordAnswerShapes()
     {
@@ -431,11 +445,42 @@ private slots:
                 read = run(service.createWebhook(acme, 1, QStringLiteral("CI"))).id() > 0 ? 1 : 0;
             } else if (operation == u"search") {
                 read = int(run(service.search(acme, QStringLiteral("xx"))).hits().size());
+            } else if (operation == u"page") {
+                read = int(run(service.fetchMessages(acme, 1)).messages().size());
             }
             QVERIFY(!fails);
             QCOMPARE(read, count);
         } catch (const JsonReadError &) {
             QVERIFY(fails);
+        }
+    }
+
+    // A page is left undecoded only when it arrived: a failed request still carries its decoded
+    // body, and a page that is not sent as JSON is not read as one.
+    void pageAnswerKinds()
+    {
+        {
+            CannedHttpServer canned(CannedHttpServer::json("{\"message\":\"no room\"}", 404));
+            ApiClient api(DeploymentSettings::fromBuild().withOrigin(canned.origin()), *m_tokens);
+            MobileApiService service(api);
+            try {
+                run(service.fetchMessages(acme, 1));
+                QFAIL("a 404 answer read as a page");
+            } catch (const ApiError &error) {
+                QVERIFY(error.response());
+                QCOMPARE(error.response()->object().value(QStringLiteral("message")).toString(),
+                         QStringLiteral("no room"));
+            }
+        }
+        {
+            const QByteArray body = "{\"messages\":[{\"id\":1}]}";
+            CannedHttpServer canned("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                    "Content-Length: " +
+                                    QByteArray::number(body.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + body);
+            ApiClient api(DeploymentSettings::fromBuild().withOrigin(canned.origin()), *m_tokens);
+            MobileApiService service(api);
+            QVERIFY_THROWS_EXCEPTION(JsonReadError, run(service.fetchMessages(acme, 1)));
         }
     }
 

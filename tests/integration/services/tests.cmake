@@ -19,7 +19,7 @@ tamiro_add_test(test_token_storage_fallback
 tamiro_add_test(test_auth_window
   SOURCES ${TAMIRO_TEST_DIR}/test_auth_window.cpp ${TAMIRO_TEST_DIR}/backend_fixture.h
   LIBS tamiro_core tamiro_devserver_lib
-  LABELS integration services xvfb
+  LABELS integration services xvfb chromium
   TIMEOUT 240
   # Xvfb has no GPU: without this Chromium's renderer waits forever for one.
   ENV "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update --no-first-run")

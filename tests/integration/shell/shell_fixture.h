@@ -101,6 +101,7 @@ inline RealtimeOptions shortRealtimeOptions()
     RealtimeOptions options;
     options.connectTimeout = 5000ms;
     options.reconnectDelay = 200ms;
+    options.reconnectMaxDelay = 800ms;
     options.statusBroadcastDelay = 50ms;
     options.deviceId = RealtimeService::generateDeviceId();
     return options;

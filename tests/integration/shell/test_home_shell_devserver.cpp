@@ -63,6 +63,7 @@ private slots:
     void toastDecision_data();
     void toastDecision();
     void realPostFromAnotherMemberToasts();
+    void missedMessagesToastOncePerRoomAfterReconnect();
     void deletedMessageReloadsWithoutToast();
     void unreadEventReloadsAndRefreshesTenants();
     void refreshTimerAsksWhoIAm();
@@ -161,9 +162,9 @@ void TestHomeShellDevserver::subscriptionsFollowTheListsAndEndWithTheShell()
     QTRY_VERIFY_WITH_TIMEOUT(shell->subscribedRoomIds().contains(created.id()), kTimeout);
     // Subscribed for real before the room goes: a deleted room's channel can no longer be
     // authorised, and a subscription still on its way would be dropped.
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[Realtime] subscribed: private-room." +
-                                          QString::number(created.id())),
-                             kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains("[Realtime] subscribed: private-room." + QString::number(created.id())),
+        kTimeout);
     QVERIFY(
         realtime->subscribedChannels().contains("private-room." + QString::number(created.id())));
 
@@ -400,6 +401,47 @@ void TestHomeShellDevserver::realPostFromAnotherMemberToasts()
     // The list was fetched again and shows the new unread message.
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.testMode().requestsTo("/api/mobile/acme/rooms").isEmpty(),
                              kTimeout);
+}
+
+// Messages that arrived while the connection was lost come in with the catch-up after the
+// reconnect: one summary toast per room, not one per message, and none for a muted room.
+void TestHomeShellDevserver::missedMessagesToastOncePerRoomAfterReconnect()
+{
+    auto c = container();
+    auto shell = startedShell(*c);
+    c->read(routerProvider)->go("/rooms");
+    auto realtime = c->read(realtimeServiceProvider);
+    OtherMember suzukiClient(m_server, suzuki);
+
+    // The socket drops and the server does not confirm the new one, so nothing arrives live.
+    m_server.testMode().setSendConnectionEstablished(false);
+    m_server.testMode().dropAllWebSockets();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        realtime->connectionState() != RealtimeService::ConnectionState::Connected, kTimeout);
+    suzukiClient.post(1, "一つ目");
+    suzukiClient.post(1, "二つ目");
+    const ChatMessage newest = suzukiClient.post(1, "三つ目");
+    suzukiClient.post(3, "雑談は通知しない");
+    const ChatMessage direct = suzukiClient.post(5, "直接の一通");
+    QVERIFY(m_record->toasts.isEmpty());
+
+    QSignalSpy resumed(realtime.get(), &RealtimeService::resumed);
+    m_server.testMode().setSendConnectionEstablished(true);
+    m_server.testMode().dropAllWebSockets(); // the unconfirmed attempt ends and is retried
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.size(), 1, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_record->toasts.size(), 2, kTimeout);
+    // Nothing more follows: no toast per message, none for the muted room.
+    QTest::qWait(1000);
+    QCOMPARE(m_record->toasts.size(), 2);
+    QHash<QString, ToastRequest> byRoom;
+    for (const ToastRequest &toast : m_record->toasts)
+        byRoom.insert(toast.payload.value("room_id"), toast);
+    QCOMPARE(byRoom.keys().size(), 2);
+    QCOMPARE(byRoom.value("1").title, QStringLiteral("[全社連絡] 鈴木 大翔"));
+    QCOMPARE(byRoom.value("1").body, QStringLiteral("新着 3 件: 三つ目"));
+    QCOMPARE(byRoom.value("1").payload.value("message_id"), QString::number(newest.id()));
+    QCOMPARE(byRoom.value("5").body, QStringLiteral("直接の一通"));
+    QCOMPARE(byRoom.value("5").payload.value("message_id"), QString::number(direct.id()));
 }
 
 void TestHomeShellDevserver::deletedMessageReloadsWithoutToast()

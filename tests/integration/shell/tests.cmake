@@ -29,3 +29,9 @@ tamiro_add_test(test_narrow_routes
   SOURCES ${TAMIRO_TEST_DIR}/test_narrow_routes.cpp
   LIBS tamiro_core
   LABELS unit shell)
+
+# The one toast per room of a catch-up after a lost connection.
+tamiro_add_test(test_toast_summary
+  SOURCES ${TAMIRO_TEST_DIR}/test_toast_summary.cpp
+  LIBS tamiro_core
+  LABELS unit shell)

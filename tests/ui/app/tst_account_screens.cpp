@@ -13,6 +13,7 @@
 #include "screens/login/login_screen_state.h"
 #include "screens/tenant_select/tenant_select_screen_state.h"
 #include "services/auth_state_notifier.h"
+#include "services/connectivity_monitor.h"
 #include "services/log.h"
 
 #include <QJsonArray>
@@ -67,6 +68,8 @@ private slots:
     void loginFailureMessages_data();
     void loginFailureMessages();
     void loginBusyCannotBePressedTwice();
+    void unreachableServiceKeepsSignInAndOffersRetry_data();
+    void unreachableServiceKeepsSignInAndOffersRetry();
 
     void tenantTiles();
     void tenantListEmptyWhileSignedOut();
@@ -222,6 +225,79 @@ void AccountScreensTest::loginBusyCannotBePressedTwice()
     QCOMPARE(state->errorText(), QString());
     QVERIFY(button->isEnabled());
     QCOMPARE(textOf(findItem(root, "loginLabel")), QStringLiteral("ヨルネプロジェクトでログイン"));
+}
+
+// Started with a stored sign-in while the service does not answer: the sign-in screen says
+// so, with the address, instead of spinning or signing out; the retry button and a
+// network-up announcement check again, and the stored sign-in carries on once it answers.
+void AccountScreensTest::unreachableServiceKeepsSignInAndOffersRetry_data()
+{
+    QTest::addColumn<bool>("nobodyListening"); // else the service answers 503
+    QTest::addColumn<bool>("byButton");        // else by network-up
+    QTest::newRow("503, retry button") << false << true;
+    QTest::newRow("503, network up") << false << false;
+    QTest::newRow("connection refused") << true << true;
+}
+
+void AccountScreensTest::unreachableServiceKeepsSignInAndOffersRetry()
+{
+    QFETCH(bool, nobodyListening);
+    QFETCH(bool, byButton);
+    const QString mePath = QStringLiteral("/api/mobile/auth/me");
+    const QString token = m_server.issueToken(QStringLiteral("ren.tanaka@example.jp"));
+    m_store->insert(TokenStorage::tokenKey, token);
+    QUrl origin = m_server.origin();
+    if (nobodyListening)
+        origin.setPort(closedPort());
+    else
+        m_server.testMode().failPath(mePath, 503);
+    auto container = makeContainer(origin);
+    QTRY_VERIFY_WITH_TIMEOUT(restored(*container), 10000);
+    QVERIFY(!signedIn(*container));
+    QCOMPARE(m_store->value(TokenStorage::tokenKey), token);
+
+    auto *state = new LoginScreenState(container.get());
+    auto view = loadView(QStringLiteral("screens/login/LoginScreen.qml"),
+                         {{"viewModel", QVariant::fromValue(state)}});
+    QVERIFY(view);
+    state->setParent(view.get());
+    QQuickItem *root = view->rootObject();
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(origin.port());
+    const QString expected = QStringLiteral("サーバー（%1）に接続できません。\nネットワークを確認し"
+                                            "てください。接続できるまで自動で再試行します。")
+                                 .arg(address);
+    QTRY_VERIFY(isShown(findItem(root, "unreachableNotice")));
+    QCOMPARE(textOf(findItem(root, "unreachableText")), expected);
+    QQuickItem *retry = findItem(root, "retryButton");
+    QVERIFY(retry->isEnabled());
+    QCOMPARE(retry->property("text").toString(), QStringLiteral("再試行"));
+    // Nothing spins: the sign-in button is ready and the error line stays for sign-in errors.
+    QVERIFY(!isShown(findItem(root, "busySpinner")));
+    QVERIFY(findItem(root, "loginButton")->isEnabled());
+    QVERIFY(!isShown(findItem(root, "errorText")));
+    if (!nobodyListening && byButton)
+        saveScreenshot(*view, QStringLiteral("login_unreachable"));
+
+    if (nobodyListening) {
+        // Still nobody there: the retry fails again and the notice stays.
+        LogCapture log;
+        click(view.get(), retry);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.linesWithTag(QStringLiteral("AuthBootstrap")).isEmpty() &&
+                                     !state->retrying(),
+                                 10000);
+        QVERIFY(isShown(findItem(root, "unreachableNotice")));
+        QCOMPARE(m_store->value(TokenStorage::tokenKey), token);
+        return;
+    }
+
+    m_server.testMode().clearPath(mePath);
+    if (byButton)
+        click(view.get(), retry);
+    else
+        ConnectivityMonitor::instance()->notifyReachable(QStringLiteral("network up"));
+    QTRY_VERIFY_WITH_TIMEOUT(signedIn(*container), 10000);
+    QTRY_VERIFY(!isShown(findItem(root, "unreachableNotice")));
+    QCOMPARE(m_store->value(TokenStorage::tokenKey), token);
 }
 
 void AccountScreensTest::tenantTiles()

@@ -137,14 +137,25 @@ void RemoteImageTest::paintsTheAttachment_data()
     QTest::addColumn<qreal>("radius");
     QTest::addColumn<QPoint>("redAt");
     QTest::addColumn<QPoint>("clearAt");
+    QTest::addColumn<QSize>("sourceSize"); // decoded no larger than this; empty: its own size
 
     // 40 x 20 in 100 x 100: fitting draws 100 x 50 in the middle band, covering fills it all.
-    QTest::newRow("fit") << int(RemoteImage::Fit) << 0.0 << QPoint(2, 27) << QPoint(50, 10);
-    QTest::newRow("cover") << int(RemoteImage::Cover) << 0.0 << QPoint(50, 10) << QPoint(-1, -1);
+    QTest::newRow("fit") << int(RemoteImage::Fit) << 0.0 << QPoint(2, 27) << QPoint(50, 10)
+                         << QSize();
+    QTest::newRow("cover") << int(RemoteImage::Cover) << 0.0 << QPoint(50, 10) << QPoint(-1, -1)
+                           << QSize();
     QTest::newRow("cover, round") << int(RemoteImage::Cover) << 50.0 << QPoint(50, 2)
-                                  << QPoint(3, 3);
+                                  << QPoint(3, 3) << QSize();
     QTest::newRow("fit, rounded corners follow the picture")
-        << int(RemoteImage::Fit) << 10.0 << QPoint(50, 27) << QPoint(1, 26);
+        << int(RemoteImage::Fit) << 10.0 << QPoint(50, 27) << QPoint(1, 26) << QSize();
+    // Decoded smaller than it is: drawn in the same place, its natural size still told.
+    QTest::newRow("fit, decoded at 8 x 8") << int(RemoteImage::Fit) << 0.0 << QPoint(2, 27)
+                                           << QPoint(50, 10) << QSize(8, 8);
+    QTest::newRow("cover, decoded at 8 x 8") << int(RemoteImage::Cover) << 0.0 << QPoint(50, 10)
+                                             << QPoint(-1, -1) << QSize(8, 8);
+    // A bound larger than the picture never scales it up.
+    QTest::newRow("fit, bound above its size") << int(RemoteImage::Fit) << 0.0 << QPoint(2, 27)
+                                               << QPoint(50, 10) << QSize(400, 400);
 }
 
 void RemoteImageTest::paintsTheAttachment()
@@ -153,10 +164,12 @@ void RemoteImageTest::paintsTheAttachment()
     QFETCH(qreal, radius);
     QFETCH(QPoint, redAt);
     QFETCH(QPoint, clearAt);
+    QFETCH(QSize, sourceSize);
 
     RemoteImage *image = create({{"authorized", true},
                                  {"fillMode", fillMode},
                                  {"radius", radius},
+                                 {"sourceSize", sourceSize},
                                  {"source", QUrl(m_url)}});
     QVERIFY(image);
     QTRY_COMPARE(image->status(), RemoteImage::Ready);

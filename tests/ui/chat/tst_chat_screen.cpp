@@ -74,6 +74,7 @@ private slots:
 
     void busyConversation();
     void narrowHeaderHasBackAndMenu();
+    void dialogsAndMenuOpenFromTheScreen();
     void composerSendsIntoTheTimeline();
     void draftIsShownAgainAfterARoomSwitch();
     void storedDraftIsShownAfterARestart();
@@ -99,8 +100,8 @@ void ChatScreenTest::initTestCase()
     m_store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
     QVERIFY(m_preferencesDir.isValid());
     m_preferencesPath = m_preferencesDir.filePath(QStringLiteral("preferences.ini"));
-    std::vector<Override> overrides =
-        accountOverrides(m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>());
+    std::vector<Override> overrides = accountOverrides(
+        m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>());
     overrides.push_back(preferencesStoreProvider.overrideWith([path = m_preferencesPath](Ref) {
         return std::shared_ptr<PreferencesStore>(std::make_shared<SettingsPreferencesStore>(path));
     }));
@@ -221,6 +222,61 @@ void ChatScreenTest::narrowHeaderHasBackAndMenu()
     QVERIFY(textOf(findItem(root, QStringLiteral("subtitle")))
                 .startsWith(QStringLiteral("グループチャット (")));
     saveScreenshot(*view, QStringLiteral("chat_screen_narrow"));
+}
+
+// The header menu, the poll dialog and the shortcuts help are made the first time they are
+// asked for: each still opens from the live screen, and a second time the same one.
+void ChatScreenTest::dialogsAndMenuOpenFromTheScreen()
+{
+    auto view = openRoom(devTeamRoom, {700, 800});
+    QVERIFY(view);
+    ChatScreenState *state = stateOf(*view);
+    QQuickItem *root = view->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(state->header()->roomDetailAvailable(), 10000);
+    QTRY_VERIFY(loaded(*view));
+
+    // The narrow header's menu lists the room's entries.
+    QQuickItem *header = findItem(root, QStringLiteral("chatHeader"));
+    QVERIFY(header);
+    QCOMPARE(header->property("menu").value<QObject *>(), nullptr);
+    QQuickItem *menuButton = findItem(root, QStringLiteral("menuButton"));
+    QTest::mouseClick(
+        view.get(), Qt::LeftButton, {},
+        menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2))
+            .toPoint());
+    QObject *menu = header->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(findItem(view->contentItem(), QStringLiteral("menuEntry_members")));
+    QMetaObject::invokeMethod(menu, "close");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+
+    // The poll dialog opens with an empty form, twice the same one.
+    QVERIFY(QMetaObject::invokeMethod(root, "openPollDialog"));
+    QObject *poll = root->property("pollDialog").value<QObject *>();
+    QVERIFY(poll);
+    QTRY_VERIFY(poll->property("opened").toBool());
+    QVERIFY(isShown(findItem(view->contentItem(), QStringLiteral("pollDialogTitle"))));
+    QMetaObject::invokeMethod(poll, "close");
+    QTRY_VERIFY(!poll->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(root, "openPollDialog"));
+    QCOMPARE(root->property("pollDialog").value<QObject *>(), poll);
+    QTRY_VERIFY(poll->property("opened").toBool());
+    QMetaObject::invokeMethod(poll, "close");
+    QTRY_VERIFY(!poll->property("visible").toBool());
+
+    // "/shortcuts" in the composer opens the help.
+    QQuickItem *composer = findItem(root, QStringLiteral("composer"));
+    QVERIFY(composer);
+    QTRY_VERIFY(state->composer() && state->composer()->isDraftLoaded());
+    QQuickItem *field = composerField(*view);
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(view.get(), QStringLiteral("/shortcuts"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTRY_VERIFY(composer->property("shortcutsDialog").value<QObject *>());
+    QTRY_VERIFY(
+        composer->property("shortcutsDialog").value<QObject *>()->property("opened").toBool());
 }
 
 void ChatScreenTest::composerSendsIntoTheTimeline()

@@ -187,6 +187,10 @@ void RoomAdminUiTest::settingsAsOwner()
     QVERIFY(url.contains(QStringLiteral("/hooks/")));
     QCOMPARE(textOf(inWindow(*view, QStringLiteral("webhookUrlName"))),
              QStringLiteral("名前: Sentry"));
+    // The service keeps only a hash: this is the one time the whole URL can be copied.
+    QCOMPARE(textOf(inWindow(*view, QStringLiteral("webhookUrlNote"))),
+             QStringLiteral("この URL に POST すると ルーム に メッセージが 投稿されます。\n"
+                            "この URL は 今だけ 表示されます。閉じる前に コピーしてください。"));
     QTest::qWait(300);
     saveScreenshot(*view, QStringLiteral("webhook_url_dialog"));
     click(view.get(), inWindow(*view, QStringLiteral("copyUrlButton")));
@@ -197,6 +201,29 @@ void RoomAdminUiTest::settingsAsOwner()
     click(view.get(), inWindow(*view, QStringLiteral("closeUrlButton")));
     QTRY_COMPARE_WITH_TIMEOUT(findItems(view->contentItem(), QStringLiteral("webhookRow")).size(),
                               2, kTimeout);
+
+    // A listed hook shows its URL masked, and the dialog no longer promises it.
+    const QList<QQuickItem *> showButtons =
+        findItems(view->contentItem(), QStringLiteral("showUrlButton"));
+    QCOMPARE(showButtons.size(), 2);
+    for (QQuickItem *show : showButtons) {
+        click(view.get(), show);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(inWindow(*view, QStringLiteral("webhookUrlText"))),
+                                 kTimeout);
+        QVERIFY(textOf(inWindow(*view, QStringLiteral("webhookUrlText")))
+                    .contains(QStringLiteral("/hooks/****")));
+        QVERIFY(!textOf(inWindow(*view, QStringLiteral("webhookUrlText"))).contains(url.right(8)));
+        QCOMPARE(textOf(inWindow(*view, QStringLiteral("webhookUrlNote"))),
+                 QStringLiteral("この URL に POST すると ルーム に メッセージが 投稿されます。\n"
+                                "URL の 全体は 発行した 時にだけ 表示されます。"));
+        if (show == showButtons.first()) {
+            QTest::qWait(300);
+            saveScreenshot(*view, QStringLiteral("webhook_url_dialog_listed"));
+        }
+        click(view.get(), inWindow(*view, QStringLiteral("closeUrlButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(inWindow(*view, QStringLiteral("webhookUrlText"))),
+                                 kTimeout);
+    }
 
     // Saving closes the panel and says so in the conversation.
     click(view.get(), inWindow(*view, QStringLiteral("saveButton")));

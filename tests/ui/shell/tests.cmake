@@ -17,3 +17,12 @@ tamiro_add_test(tst_ui_narrow_shell
   TIMEOUT 300)
 target_include_directories(tst_ui_narrow_shell PRIVATE ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/devserver
   ${CMAKE_SOURCE_DIR}/tests/ui/app ${CMAKE_SOURCE_DIR}/tests/integration/shell)
+
+# The signed-in shell offscreen draws no frame while nothing happens (welcome page, room open).
+tamiro_add_test(tst_ui_idle_frames
+  SOURCES ${TAMIRO_TEST_DIR}/tst_idle_frames.cpp
+  LIBS app tamiro_devserver_lib
+  LABELS ui shell
+  TIMEOUT 120)
+target_include_directories(tst_ui_idle_frames PRIVATE ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/devserver
+  ${CMAKE_SOURCE_DIR}/tests/ui/app ${CMAKE_SOURCE_DIR}/tests/integration/shell)

@@ -11,6 +11,7 @@
 
 #include "providers/app_scope.h"
 #include "services/current_version.h"
+#include "shell/connection_banner_state.h"
 #include "shell/shell_session_state.h"
 #include "shell/sidebar_room_list_model.h"
 #include "shell/sidebar_state.h"
@@ -71,6 +72,7 @@ private slots:
     }
 
     void rowRules();
+    void relativeTimesRedrawOnlyWhenTheyAge();
     void localOrderKeptUntilTheGroupsChange();
     void sidebarShowsTheDemoTenant();
     void reorderingSavesTheNewOrder();
@@ -82,6 +84,7 @@ private slots:
     void pagesFollowTheRoute();
     void namesFromOthersAreShownAsTyped_data();
     void namesFromOthersAreShownAsTyped();
+    void connectionBannerWhileTheConnectionIsLost();
 
 private:
     std::unique_ptr<ProviderContainer>
@@ -145,6 +148,50 @@ void TstShellUi::rowRules()
     QVERIFY(role(dms, 1, SidebarRoomListModel::AwayRole).toBool());
     dms.setPresence({}, {4}); // away counts only while online
     QVERIFY(!role(dms, 1, SidebarRoomListModel::AwayRole).toBool());
+}
+
+// The minute tick of the lists: a row is told it changed only when its time reads differently,
+// so an idle list draws nothing; a room updated in between is compared with what it shows now.
+void TstShellUi::relativeTimesRedrawOnlyWhenTheyAge()
+{
+    SidebarRoomListModel model(false);
+    QAbstractItemModelTester tester(&model);
+    QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
+    model.setClock([&now] { return now; });
+    const auto at = [](const QDateTime &t) {
+        return QJsonObject{{"last_message_at", t.toUTC().toString(Qt::ISODate)}};
+    };
+    model.setRooms({room(1, 0, at(now.addSecs(-3 * 60))), room(2, 0, at(now.addDays(-10))),
+                    room(3, 0)});
+    const auto timeOf = [&](int row) {
+        return role(model, row, SidebarRoomListModel::RelativeTimeRole).toString();
+    };
+    QCOMPARE(timeOf(0), QStringLiteral("3分"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    now = now.addSecs(30); // still "3分" everywhere
+    model.refreshRelativeTimes();
+    QCOMPARE(changed.size(), 0);
+
+    now = now.addSecs(60); // only the recent room ages; the date and the empty time stand
+    model.refreshRelativeTimes();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(0).at(2).value<QList<int>>(),
+             QList<int>{SidebarRoomListModel::RelativeTimeRole});
+    QCOMPARE(timeOf(0), QStringLiteral("4分"));
+
+    // A new message in room 2: its row redraws with the update, the next tick leaves it.
+    changed.clear();
+    model.setRooms({room(1, 0, at(now.addSecs(-4 * 60 - 30))), room(2, 1, at(now)), room(3, 0)});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(timeOf(1), QStringLiteral("今"));
+    changed.clear();
+    model.refreshRelativeTimes();
+    QCOMPARE(changed.size(), 0);
+    now = now.addSecs(60);
+    model.refreshRelativeTimes();
+    QCOMPARE(changed.size(), 2); // "5分" and "1分"
 }
 
 void TstShellUi::localOrderKeptUntilTheGroupsChange()
@@ -274,7 +321,8 @@ void TstShellUi::reorderingSavesTheNewOrder()
     c->invalidate(roomsProvider);
     QTRY_VERIFY_WITH_TIMEOUT(c->read(roomsProvider).hasData(), kTimeout);
     QList<qint64> served;
-    for (const Room &r : *c->read(roomsProvider).value())
+    const QList<Room> rooms = c->read(roomsProvider).valueOr({});
+    for (const Room &r : rooms)
         if (!r.isFavorite())
             served.append(r.id());
     QCOMPARE(served, expected);
@@ -524,6 +572,55 @@ void TstShellUi::namesFromOthersAreShownAsTyped()
     // Long enough for an image load to have been sent, were one started.
     QTest::qWait(300);
     QCOMPARE(listener.requests(), 0);
+}
+
+// A quiet strip above the page once the realtime connection has been gone for a moment; a
+// blip shorter than that never shows, and the strip goes as soon as the connection is back.
+void TstShellUi::connectionBannerWhileTheConnectionIsLost()
+{
+    auto c = container();
+    Router *router = c->read(routerProvider).get();
+    router->go("/rooms/2");
+    auto view = shellView(*c);
+    QVERIFY(view);
+    QQuickItem *root = view->rootObject();
+    std::shared_ptr<RealtimeService> realtime = c->read(realtimeServiceProvider);
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, "group-2") && realtime->isConnected(), kTimeout);
+    auto *banner =
+        findItem(root, "shellPage")->property("connectionBanner").value<ConnectionBannerState *>();
+    QVERIFY(banner);
+    QCOMPARE(banner->graceMs(), ConnectionBannerState::defaultGraceMs);
+    QQuickItem *strip = findItem(root, "connectionBanner");
+    QQuickItem *pageLoader = findItem(root, "pageLoader");
+    QVERIFY(!isShown(strip));
+    const qreal pageTop = pageLoader->mapToScene({0, 0}).y();
+
+    // A blip: back long before the grace is over, and nothing showed.
+    banner->setGraceMs(60000);
+    QSignalSpy shownChanges(banner, &ConnectionBannerState::shownChanged);
+    QSignalSpy resumed(realtime.get(), &RealtimeService::resumed);
+    m_server.testMode().dropAllWebSockets();
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, kTimeout);
+    QCOMPARE(shownChanges.count(), 0);
+
+    // A loss that lasts: the strip shows, above the page rather than over it.
+    banner->setGraceMs(300);
+    m_server.testMode().setSendConnectionEstablished(false);
+    m_server.testMode().dropAllWebSockets();
+    QTRY_VERIFY_WITH_TIMEOUT(banner->shown(), kTimeout);
+    QVERIFY(isShown(strip));
+    QCOMPARE(textOf(findItem(strip, "connectionBannerText")),
+             QStringLiteral("接続が切れました。再接続しています…"));
+    QTRY_COMPARE(pageLoader->mapToScene({0, 0}).y(), pageTop + strip->height());
+    QCOMPARE(strip->mapToScene({0, 0}).y(), pageTop);
+    QTest::qWait(200);
+    saveScreenshot(*view, QStringLiteral("shell_connection_lost"));
+
+    m_server.testMode().setSendConnectionEstablished(true);
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 2, kTimeout);
+    QTRY_VERIFY(!banner->shown());
+    QVERIFY(!isShown(strip));
+    QTRY_COMPARE(pageLoader->mapToScene({0, 0}).y(), pageTop);
 }
 
 TAMIRO_TEST_MAIN_GUI(TstShellUi)

@@ -43,6 +43,14 @@ QList<qint64> ids(const QList<MentionMember> &rows)
     return out;
 }
 
+// Holds a send back until the test opens it. A signal of our own: awaited through a queued
+// connection, a signal with Qt's private-signal argument hands the slot a null reference.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 AppUser user(qint64 id, const QString &name)
 {
     return AppUser::fromJson(QJsonObject{{"id", id}, {"name", name}, {"email", "x@e.test"}});
@@ -542,12 +550,12 @@ private slots:
     {
         auto state = composer();
         // A send that waits until released.
-        QObject gate;
+        Gate gate;
         MessageComposerState::Hooks h = hooks();
         int calls = 0;
         h.send = [&calls, &gate](QString, QStringList) -> QCoro::Task<> {
             ++calls;
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await qCoro(&gate, &Gate::opened);
         };
         MessageComposerState slow(3, m_drafts, h);
         type(slow, QStringLiteral("one"));
@@ -555,7 +563,7 @@ private slots:
         QVERIFY(slow.isSending());
         slow.send();
         QCOMPARE(calls, 1);
-        gate.setObjectName(QStringLiteral("go"));
+        emit gate.opened();
         QTRY_VERIFY(!slow.isSending());
         QCOMPARE(slow.text(), QString());
     }

@@ -16,3 +16,5 @@ tamiro_add_test(test_timeline_model SOURCES ${TAMIRO_TEST_DIR}/test_timeline_mod
   LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)
 tamiro_add_test(test_chat_event_reducer SOURCES ${TAMIRO_TEST_DIR}/test_chat_event_reducer.cpp
   LIBS tamiro_core LABELS unit chat)
+tamiro_add_test(test_timeline_merge SOURCES ${TAMIRO_TEST_DIR}/test_timeline_merge.cpp
+  LIBS tamiro_core Qt6::Gui Qt6::Widgets LABELS unit chat)

@@ -104,6 +104,77 @@ private slots:
         QCOMPARE(failureOf([&] { ChatMessage::fromJson(object); }), error);
     }
 
+    // Members a message does not read, however their names sort among the ones it does,
+    // change nothing: each field is found, and only its own member is taken for it.
+    void unknownMembersChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("plain");
+        const QByteArray full =
+            R"({"id":7,"chat_room_id":3,"user_id":2,"type":"system","body":"b",
+            "user":{"name":"n","is_bot":true},"attachments":[{"id":1,"original_name":"a.png"}],
+            "mentions":[2],"reaction_summary":[{"emoji":"👍","count":2}],
+            "quoted_message":{"body":"q"},"poll":{"id":9,"question":"?","options":["x"]},
+            "link_previews":[{"url":"u","title":"t"}],"edited_at":"2026-12-14T09:00:00Z",
+            "pinned_at":"2026-12-14T09:01:00Z","pinned_by":2,
+            "created_at":"2026-12-14T08:00:00Z","updated_at":"2026-12-14T08:30:00Z"})";
+        const auto with = [&](const QByteArray &extra) {
+            return QByteArray(full).insert(1, extra + ',');
+        };
+        QTest::newRow("names before and after all") << with(R"("aaa":1,"zzz":{"id":99})") << full;
+        QTest::newRow("names next to the read ones")
+            << with(R"("id2":5,"ids":[1],"user_ids":[8],"users":{"name":"x"},"types":"normal")")
+            << full;
+        QTest::newRow("prefixes of read names")
+            << with(R"("i":1,"us":2,"bod":"x","pinned":true,"created":"2026-12-01T00:00:00Z")")
+            << full;
+        QTest::newRow("empty and non-ASCII names") << with(R"("":1,"本文":"x","ïd":3)") << full;
+        QTest::newRow("names of nested fields at the top")
+            << with(R"("name":"x","emoji":"y","question":"z","url":"w","count":4)") << full;
+        QTest::newRow("only unknown members")
+            << QByteArray(R"({"foo":1,"bar":[1],"baz":{"id":3}})") << QByteArray("{}");
+    }
+    void unknownMembersChangeNothing()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, plain);
+        const ChatMessage expected = message(plain);
+        QCOMPARE(message(json), expected);
+        if (plain != "{}") // the fixture reads every field, so the comparison has teeth
+            QVERIFY(expected.user() && expected.poll() && expected.quotedMessage() &&
+                    !expected.linkPreviews().isEmpty() && expected.isPinned());
+    }
+
+    // With several odd strict fields, the one reported is the first in a fixed order, not
+    // the first in the order of member names.
+    void firstOddFieldIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("type before body") << QByteArray(R"({"body":1,"type":2})")
+                                          << "ChatMessage.type: expected a string or null";
+        QTest::newRow("author before body") << QByteArray(R"({"body":1,"user":{"name":2}})")
+                                            << "MessageUser.name: expected a string or null";
+        QTest::newRow("body before attachments")
+            << QByteArray(R"({"attachments":[{"path":1}],"body":[]})")
+            << "ChatMessage.body: expected a string or null";
+        QTest::newRow("attachments before reactions and quote")
+            << QByteArray(R"({"attachments":[{"path":1}],"reaction_summary":[{"emoji":1}],
+                "quoted_message":{"body":1}})")
+            << "MessageAttachment.path: expected a string or null";
+        QTest::newRow("quote before poll and previews")
+            << QByteArray(R"({"link_previews":[{"url":"u","title":1}],"poll":{"question":1},
+                "quoted_message":{"body":1}})")
+            << "QuotedMessage.body: expected a string or null";
+    }
+    void firstOddFieldIsReported()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        const QJsonObject object = jsonObject(json);
+        QCOMPARE(failureOf([&] { ChatMessage::fromJson(object); }), error);
+    }
+
     void mentions_data()
     {
         QTest::addColumn<QByteArray>("json");

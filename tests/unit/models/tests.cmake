@@ -15,3 +15,10 @@ tamiro_add_test(test_records_in_qml
   LIBS tamiro_core Qt6::Qml
   LABELS unit models
   ENV TZ=Asia/Tokyo)
+# A page read straight from the bytes against the decoded document's records.
+tamiro_add_test(test_page_bytes
+  SOURCES ${TAMIRO_TEST_DIR}/test_page_bytes.cpp ${TAMIRO_TEST_DIR}/test_page_bytes_rows.cpp
+          ${TAMIRO_TEST_DIR}/test_page_bytes_rows.h ${TAMIRO_TEST_DIR}/json_literal.h
+  LIBS tamiro_core
+  LABELS unit models
+  ENV TZ=Asia/Tokyo)

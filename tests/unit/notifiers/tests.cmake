@@ -4,3 +4,9 @@ tamiro_add_test(test_notifiers
   SOURCES ${TAMIRO_TEST_DIR}/test_notifiers.cpp
   LIBS tamiro_core
   LABELS unit notifiers)
+
+# A toast's payload through the launch arguments of a Windows toast and back.
+tamiro_add_test(test_toast_launch_arguments
+  SOURCES ${TAMIRO_TEST_DIR}/test_toast_launch_arguments.cpp
+  LIBS tamiro_core
+  LABELS unit notifiers)

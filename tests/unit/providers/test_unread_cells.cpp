@@ -84,6 +84,9 @@ private slots:
     }
     void cleanup()
     {
+        // The service answers whatever is still waiting, as a real one does within its time
+        // limits: no fetch is left suspended when the cells go.
+        release({});
         m_total.close();
         m_container.reset();
         g_gate = nullptr;

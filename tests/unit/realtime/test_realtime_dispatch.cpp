@@ -417,6 +417,74 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // Once the room's members are known, a notice naming anyone else is made up and ignored;
+    // so is a flood of them, which could otherwise push the real typers out of the kept list.
+    void typingFromNonMembersIsIgnored_data()
+    {
+        QTest::addColumn<QList<qint64>>("members"); // empty: not known
+        QTest::addColumn<qint64>("sender");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("member") << QList<qint64>{1, 2, 3} << qint64(2) << true;
+        QTest::newRow("not a member") << QList<qint64>{1, 2, 3} << qint64(4) << false;
+        QTest::newRow("above 2^31, not a member")
+            << QList<qint64>{1, 2, 3} << (qint64(1) << 32 | 2) << false;
+        QTest::newRow("above 2^31, member")
+            << QList<qint64>{1, qint64(1) << 32 | 2} << (qint64(1) << 32 | 2) << true;
+        QTest::newRow("members not known yet") << QList<qint64>{} << qint64(4) << true;
+    }
+    void typingFromNonMembersIsIgnored()
+    {
+        QFETCH(QList<qint64>, members);
+        QFETCH(qint64, sender);
+        QFETCH(bool, shown);
+        if (!members.isEmpty())
+            service().setRoomMembers(7, QSet<qint64>(members.begin(), members.end()));
+        // Another room's members say nothing about this one.
+        service().setRoomMembers(8, {1});
+        QSignalSpy changed(m_service.get(), &RealtimeService::typingChanged);
+        receive(typing(7, sender, QStringLiteral("X")));
+        QCOMPARE(service().typingUsersForRoom(7),
+                 shown ? QList<TypingUser>({{sender, QStringLiteral("X")}}) : QList<TypingUser>());
+        QTRY_COMPARE(changed.count(), shown ? 1 : 0);
+        if (!shown) {
+            for (int i = 0; i < 100; ++i)
+                receive(typing(7, 100 + i, QStringLiteral("u%1").arg(i)));
+            QCOMPARE(Access::typingEntries(service()), 0);
+        }
+    }
+
+    // Notices taken before the members were known are dropped when they turn out to come from
+    // outside the room; the members' stay.
+    void learningTheMembersDropsHeldNoticesOfOthers()
+    {
+        receive(typing(7, 2, QStringLiteral("B")));
+        receive(typing(7, 9, QStringLiteral("outsider")));
+        receive(typing(7, 3, QStringLiteral("C")));
+        receive(typing(8, 9, QStringLiteral("elsewhere")));
+        QCOMPARE(service().typingUsersForRoom(7).size(), 3);
+        QTest::qWait(0);
+        QSignalSpy changed(m_service.get(), &RealtimeService::typingChanged);
+        service().setRoomMembers(7, {1, 2, 3});
+        QCOMPARE(service().typingUsersForRoom(7),
+                 QList<TypingUser>({{2, QStringLiteral("B")}, {3, QStringLiteral("C")}}));
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toLongLong(), 7);
+        QCOMPARE(service().typingUsersForRoom(8).size(), 1);
+        // A later list (a member left) applies too; the same list again changes nothing.
+        service().setRoomMembers(7, {1, 3});
+        QCOMPARE(service().typingUsersForRoom(7), QList<TypingUser>({{3, QStringLiteral("C")}}));
+        service().setRoomMembers(7, {1, 3});
+        QTRY_COMPARE(changed.count(), 2);
+        QTest::qWait(20);
+        QCOMPARE(changed.count(), 2);
+        // A member added later is heard once the new list is known.
+        receive(typing(7, 4, QStringLiteral("D")));
+        QCOMPARE(service().typingUsersForRoom(7).size(), 1);
+        service().setRoomMembers(7, {1, 3, 4});
+        receive(typing(7, 4, QStringLiteral("D")));
+        QCOMPARE(service().typingUsersForRoom(7).size(), 2);
+    }
+
     // A member sending notices in a loop (as many users or devices as it likes) cannot grow
     // what the client keeps, nor the timers it runs.
     void noticeFloodsStayBounded()

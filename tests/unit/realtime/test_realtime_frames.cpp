@@ -9,6 +9,7 @@
 #include "test_main.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 using namespace tamiro;
@@ -87,6 +88,115 @@ private slots:
         QCOMPARE(frame->event, QStringLiteral("5"));
         QCOMPARE(frame->channel, QStringLiteral("null"));
         QCOMPARE(decodeFrame("{}")->event, QString());
+    }
+
+    // decodeFrame reads the usual frame in one pass and leaves the rest to the full decoder;
+    // whichever way a frame goes, the outcome must be the one the full decoder gives.
+    void quickAndFullDecodingAgree_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        const auto frame = [](const QByteArray &data) {
+            return QByteArray(R"({"event":"message.sent","channel":"private-room.1","data":)") +
+                   data + '}';
+        };
+        // A JSON string holding `inner`, written with ' for each escaped quote.
+        const auto text = [](const char *inner) {
+            return "\"" + QByteArray(inner).replace('\'', "\\\"") + "\"";
+        };
+        QTest::newRow("usual event")
+            << frame(text(R"({'room_id':1,'message':{'id':5,'body':'\u4f1a\u8b70 \\'B\\'\\n'}})"));
+        QTest::newRow("raw UTF-8 in data text") << frame(text("{'body':'会議室 🙏'}"));
+        QTest::newRow("surrogate pair escape") << frame(text(R"({'e':'\ud83d\ude4f'})"));
+        QTest::newRow("escaped surrogate pair inside the inner text")
+            << frame(text(R"({'e':'\\ud83d\\ude4f'})"));
+        QTest::newRow("lone high surrogate") << frame(text(R"({'e':'\ud83d'})"));
+        QTest::newRow("lone low surrogate") << frame(text(R"({'e':'\ude4f x'})"));
+        QTest::newRow("high surrogate then escaped backslash")
+            << frame(text(R"({'e':'\ud83d\\u0041'})"));
+        QTest::newRow("nul escape") << frame(text(R"({'e':'a\u0000b'})"));
+        QTest::newRow("long plain runs between escapes")
+            << frame(text(R"({'e':'abcdefghijklmnopqrstuvwxyz\\n0123456789abcdef\u00e9'})"));
+        QTest::newRow("escape as the last character")
+            << frame(text(R"({'abcdefghijklmnop':'abcdefghijklmnop'}\n)"));
+        QTest::newRow("all short escapes") << frame(text(R"({'e':'\b\f\n\r\t\/\\\\'})"));
+        QTest::newRow("data object") << frame(R"({"a":[1,2.5,-0,true,false,null],"b":{}})");
+        QTest::newRow("data text of array") << frame(text("[1]"));
+        QTest::newRow("data text that is not JSON") << frame(text("{oops"));
+        QTest::newRow("data empty text") << frame(text(""));
+        QTest::newRow("data number") << frame("12");
+        QTest::newRow("data exponent") << frame("1e999");
+        QTest::newRow("data null") << frame("null");
+        QTest::newRow("data array") << frame(R"([{"a":1}])");
+        QTest::newRow("spaces everywhere")
+            << QByteArray(" \r\n{ \"event\" : \"e\" ,\t\"channel\" : \"c\" , \"data\" : "
+                          "\"{\\\"a\\\" : 1}\" } \n");
+        QTest::newRow("members in another order and extra ones")
+            << QByteArray(R"({"data":{"a":1},"user_id":"7","channel":"c","x":[[]],"event":"e"})");
+        QTest::newRow("repeated event")
+            << QByteArray(R"({"event":"a","channel":"c","event":"b","data":{}})");
+        QTest::newRow("escaped member name")
+            << QByteArray(R"({"\u0065vent":"e","channel":"c","data":{}})");
+        QTest::newRow("escaped channel") << QByteArray(R"({"event":"e","channel":"c\u002e1"})");
+        QTest::newRow("number event") << QByteArray(R"({"event":5,"channel":null})");
+        QTest::newRow("non-ASCII names") << QByteArray("{\"event\":\"é\",\"channel\":\"部屋\"}");
+        QTest::newRow("deep nesting") << QByteArray("{\"event\":\"e\",\"channel\":\"c\",\"x\":") +
+                                             QByteArray(100, '[') + QByteArray(100, ']') + "}";
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        // Frames the full decoder refuses: both throw.
+        QTest::newRow("trailing garbage") << QByteArray(R"({"event":"e"} x)");
+        QTest::newRow("trailing comma") << QByteArray(R"({"event":"e",})");
+        QTest::newRow("leading zero") << QByteArray(R"({"event":"e","n":01})");
+        QTest::newRow("control character in text") << QByteArray("{\"event\":\"a\tb\"}");
+        QTest::newRow("bad escape") << QByteArray(R"({"event":"e","x":"\q"})");
+        QTest::newRow("short unicode escape") << QByteArray(R"({"event":"e","x":"\u12"})");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"event\":\"\xC3\x28\"}");
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"event\":\"\xC0\xAF\"}");
+        QTest::newRow("invalid UTF-8 after a long ASCII run")
+            << QByteArray("{\"event\":\"abcdefghijklmnopqrstuvwx\xC3\x28yz\"}");
+        QTest::newRow("invalid UTF-8 in the last bytes")
+            << QByteArray("{\"event\":\"abcdefghijklmnopqrstuvwxyz\xE3\x81\"}");
+        QTest::newRow("cut off") << QByteArray("{\"event\":\"e\",\"data\":\"{\\\"a");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void quickAndFullDecodingAgree()
+    {
+        QFETCH(QByteArray, raw);
+        std::optional<IncomingFrame> full;
+        bool fullThrew = false;
+        try {
+            full = decodeFrameFully(raw);
+        } catch (const std::runtime_error &) {
+            fullThrew = true;
+        }
+        if (fullThrew) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, decodeFrame(raw));
+            return;
+        }
+        const std::optional<IncomingFrame> quick = decodeFrame(raw);
+        QCOMPARE(quick.has_value(), full.has_value());
+        if (!full)
+            return;
+        QCOMPARE(quick->event, full->event);
+        QCOMPARE(quick->channel, full->channel);
+        QCOMPARE(quick->data, full->data);
+        QCOMPARE(quick->root(), full->root());
+    }
+
+    void readsDataSentAsText()
+    {
+        // The inner text's escapes are undone once: the data is the object the server sent.
+        const QJsonObject sent{{QStringLiteral("body"), QStringLiteral("\"引用\"\n\\ 🙏")},
+                               {QStringLiteral("id"), 5}};
+        const QByteArray inner = QJsonDocument(sent).toJson(QJsonDocument::Compact);
+        const QByteArray raw = orderedObject({{QStringLiteral("event"), QStringLiteral("e")},
+                                              {QStringLiteral("channel"), QStringLiteral("c")},
+                                              {QStringLiteral("data"), QString::fromUtf8(inner)}})
+                                   .text;
+        const auto frame = decodeFrame(raw);
+        QVERIFY(frame);
+        QCOMPARE(frame->data, sent);
+        QCOMPARE(frame->root().value(QStringLiteral("data")).toString(), QString::fromUtf8(inner));
     }
 
     void readsUserIds_data()

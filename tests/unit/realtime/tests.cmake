@@ -16,3 +16,6 @@ tamiro_add_test(test_idle_window_watcher
 tamiro_add_test(test_chat_events
   SOURCES ${TAMIRO_TEST_DIR}/test_chat_events.cpp
   LIBS tamiro_core LABELS unit realtime)
+tamiro_add_test(test_reconnect_backoff
+  SOURCES ${TAMIRO_TEST_DIR}/test_reconnect_backoff.cpp
+  LIBS tamiro_core LABELS unit realtime)

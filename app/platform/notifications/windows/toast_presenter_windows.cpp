@@ -4,9 +4,9 @@
 
 #include "toast_presenter_windows.h"
 
+#include "platform/notifications/toast_launch_arguments.h"
+
 #include <QCoreApplication>
-#include <QPointer>
-#include <QUrlQuery>
 
 #include <winrt/Windows.Data.Xml.Dom.h>
 #include <winrt/Windows.Foundation.h>
@@ -28,23 +28,6 @@ winrt::hstring toH(const QString &text)
 QString fromH(const winrt::hstring &text)
 {
     return QString::fromWCharArray(text.c_str(), int(text.size()));
-}
-
-QString encodePayload(const NotificationPayload &payload)
-{
-    QUrlQuery query;
-    for (auto it = payload.cbegin(); it != payload.cend(); ++it)
-        query.addQueryItem(it.key(), it.value());
-    return query.toString(QUrl::FullyEncoded);
-}
-
-QVariantMap decodePayload(const QString &arguments)
-{
-    QVariantMap map;
-    const QUrlQuery query(arguments);
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
-        map.insert(item.first, item.second);
-    return map;
 }
 
 } // namespace
@@ -70,7 +53,7 @@ void ToastPresenterWindows::show(const ToastRequest &toast)
         texts.Item(0).AppendChild(xml.CreateTextNode(toH(toast.title)));
         texts.Item(1).AppendChild(xml.CreateTextNode(toH(toast.body)));
         xml.SelectSingleNode(L"/toast").as<XmlElement>().SetAttribute(
-            L"launch", toH(encodePayload(toast.payload)));
+            L"launch", toH(encodeToastLaunchArguments(toast.payload)));
 
         ToastNotification notification(xml);
         // Windows limits tags to 64 characters.
@@ -81,7 +64,7 @@ void ToastPresenterWindows::show(const ToastRequest &toast)
             QString arguments;
             if (auto activated = args.try_as<ToastActivatedEventArgs>())
                 arguments = fromH(activated.Arguments());
-            const QVariantMap payload = decodePayload(arguments);
+            const QVariantMap payload = decodeToastLaunchArguments(arguments);
             // Activation arrives on a thread-pool thread; the handler runs on the UI thread.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

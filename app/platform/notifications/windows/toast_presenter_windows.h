@@ -1,5 +1,8 @@
 #pragma once
 
+// Q_OS_WIN comes from here; without it this header would be empty wherever it is included first.
+#include <QtGlobal>
+
 #ifdef Q_OS_WIN
 
 #include "platform/notifications/toast_presenter.h"

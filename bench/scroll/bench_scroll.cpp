@@ -1,0 +1,248 @@
+// Scrolling a long history. The conversation of demo room 2 (markdown, code, tables, quotes,
+// images, reactions, polls) against an in-process devserver, its timeline filled to 5,000
+// messages with copies of the room's own records (fresh ids, distinct bodies, the same real
+// attachments), scrolled from the newest to the oldest at a steady 3,000 px/s. Every frame's
+// time (from one frame swapped to the next) is recorded; prints p50, p99 and the share over
+// 16.7 ms, beside the same scroll over the same model with a naive delegate (one Text with
+// Qt's own Markdown per message) in the same process.
+//
+// Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
+// Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
+
+#include "qml_test_support.h"
+#include "signed_in_container.h"
+#include "task_wait.h"
+
+#include "dev_server.h"
+#include "providers/app_scope.h"
+#include "screens/chat/chat_screen_state.h"
+#include "services/api_client.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace tamiro;
+using namespace tamiro::test;
+using namespace tamiro::testing;
+
+namespace {
+
+constexpr QSize windowSize(1000, 800);
+
+struct Figures {
+    int frames = 0;
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+    double latePercent = 0;
+    double seconds = 0;
+};
+
+// Room 2's messages as the service sends them (the newest page), oldest first.
+QJsonArray demoRecords(ProviderContainer &container)
+{
+    const ApiResponse page = await(container.read(apiClientProvider)
+                                       ->get(QStringLiteral("/api/mobile/acme/rooms/2/messages"),
+                                             {{QStringLiteral("limit"), 50}}));
+    return page.object().value(QStringLiteral("messages")).toArray();
+}
+
+// `count` copies of the records with ids below `below`, oldest first; each body made distinct
+// so no rendering is shared between rows.
+QList<ChatMessage> copiesOf(const QJsonArray &records, int count, qint64 below)
+{
+    QList<ChatMessage> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QJsonObject record = records.at(i % records.size()).toObject();
+        record.insert(QStringLiteral("id"), below - count + i);
+        const QJsonValue body = record.value(QStringLiteral("body"));
+        if (body.isString())
+            record.insert(QStringLiteral("body"),
+                          body.toString() + QStringLiteral(" (#%1)").arg(i));
+        messages.append(ChatMessage::fromJson(record));
+    }
+    return messages;
+}
+
+// Scrolls `list` in `window` towards its oldest end at `speed` px/s, from wherever it is,
+// until it gets there; the time between each frame swapped and the next is recorded.
+Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
+{
+    QMutex mutex;
+    QList<qint64> swaps; // nanoseconds on `clock`
+    QElapsedTimer clock;
+    clock.start();
+    const auto swapped = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            QMutexLocker lock(&mutex);
+            swaps.append(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+
+    const double startY = list->property("contentY").toDouble();
+    bool done = false;
+    // Each frame moves the list to where the steady speed has brought it by now.
+    const auto step = QObject::connect(&window, &QQuickWindow::afterAnimating, list, [&] {
+        if (done)
+            return;
+        const double top =
+            list->property("originY").toDouble() - list->property("topMargin").toDouble();
+        const double y = startY - speed * clock.nsecsElapsed() / 1e9;
+        if (y <= top) {
+            list->setProperty("contentY", top);
+            done = true;
+            return;
+        }
+        list->setProperty("contentY", y);
+    });
+    window.update();
+    QTest::qWaitFor([&] { return done; }, 30 * 60 * 1000);
+    QTest::qWait(100);
+    QObject::disconnect(step);
+    QObject::disconnect(swapped);
+
+    QList<double> times;
+    {
+        QMutexLocker lock(&mutex);
+        for (int i = 1; i < swaps.size(); ++i)
+            times.append((swaps.at(i) - swaps.at(i - 1)) / 1e6);
+    }
+    Figures f;
+    if (times.isEmpty())
+        return f;
+    f.frames = times.size();
+    f.seconds = (swaps.last() - swaps.first()) / 1e9;
+    f.latePercent = 100.0 *
+                    std::count_if(times.begin(), times.end(), [](double t) { return t > 16.7; }) /
+                    times.size();
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) {
+        return times.at(std::min<qsizetype>(times.size() - 1, qsizetype(q * times.size())));
+    };
+    f.p50 = at(0.50);
+    f.p99 = at(0.99);
+    f.max = times.last();
+    return f;
+}
+
+void print(const char *name, const Figures &f)
+{
+    std::printf("  %-34s frames %6d in %6.1f s   p50 %6.2f ms   p99 %6.2f ms   max %7.2f ms"
+                "   over 16.7 ms %5.2f %%\n",
+                name, f.frames, f.seconds, f.p50, f.p99, f.max, f.latePercent);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    const double speed = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 3000.0;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type >= QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+
+    devserver::DevServer server;
+    if (!server.start({.seedDemo = true}))
+        qFatal("devserver: %s", qPrintable(server.errorString()));
+    auto container = signedInContainer(server);
+    AppScope::setContainer(container.get());
+
+    auto chatView = loadView(QStringLiteral("screens/chat/ChatScreen.qml"),
+                             {{QStringLiteral("roomId"), 2}}, windowSize);
+    if (!chatView)
+        qFatal("the conversation did not load");
+    auto *state = chatView->rootObject()->property("viewModel").value<ChatScreenState *>();
+    if (!QTest::qWaitFor([&] { return !state->loading() && !state->empty(); }, 20000))
+        qFatal("the first page did not arrive");
+    TimelineModel *timeline = state->timeline();
+    const QJsonArray records = demoRecords(*container);
+    timeline->prependOlder(copiesOf(records, std::max(0, total - timeline->rowCount()),
+                                    timeline->oldestId().value_or(1)));
+    // Nothing older at the service: the bench scrolls what is loaded.
+    QTest::qWait(500);
+
+    // The naive delegate over the same model, in a window of its own.
+    QQuickWindow naiveView;
+    naiveView.resize(windowSize);
+    QQmlComponent naive(chatView->engine());
+    naive.setData(R"(import QtQuick
+Rectangle {
+    property alias list: list
+    property var timeline
+    color: "white"
+    ListView {
+        id: list
+        objectName: "timeline"
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        topMargin: 8
+        bottomMargin: 8
+        verticalLayoutDirection: ListView.BottomToTop
+        cacheBuffer: 400
+        model: parent.timeline
+        delegate: Text {
+            required property var message
+            width: ListView.view.width
+            padding: 8
+            text: message && message.body ? message.body : ""
+            textFormat: Text.MarkdownText
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+        }
+    }
+})",
+                  QUrl());
+    auto *naiveRoot = qobject_cast<QQuickItem *>(naive.createWithInitialProperties(
+        {{QStringLiteral("timeline"), QVariant::fromValue<QObject *>(timeline)}}));
+    if (!naiveRoot)
+        qFatal("naive delegate: %s", qPrintable(naive.errorString()));
+    naiveRoot->setParentItem(naiveView.contentItem());
+    naiveRoot->setSize(QSizeF(windowSize));
+
+    std::printf("scrolling %d messages newest to oldest at %.0f px/s, window %dx%d, "
+                "platform %s, scene graph %s\n",
+                timeline->rowCount(), speed, windowSize.width(), windowSize.height(),
+                qPrintable(QGuiApplication::platformName()),
+                chatView->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                    ? "software"
+                    : "hardware (RHI)");
+    std::fflush(stdout);
+
+    chatView->hide();
+    naiveView.show();
+    QTest::qWaitForWindowExposed(&naiveView);
+    QTest::qWait(300);
+    const Figures naiveFigures =
+        scrollThrough(naiveView, findItem(naiveRoot, QStringLiteral("timeline")), speed);
+    naiveView.hide();
+
+    chatView->show();
+    QTest::qWaitForWindowExposed(chatView.get());
+    QTest::qWait(300);
+    const Figures bubbleFigures = scrollThrough(
+        *chatView, findItem(chatView->rootObject(), QStringLiteral("timeline")), speed);
+
+    print("conversation (MessageBubble)", bubbleFigures);
+    print("naive (one Text, MarkdownText)", naiveFigures);
+    std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than naive)\n");
+    delete naiveRoot;
+    chatView.reset();
+    AppScope::setContainer(nullptr);
+    return 0;
+}
