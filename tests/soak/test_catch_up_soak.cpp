@@ -280,7 +280,7 @@ void TestCatchUpSoak::soak()
     ChatScreenState chat(&c);
     chat.setRoomId(devTeam);
     chat.start();
-    QTRY_VERIFY_WITH_TIMEOUT(chat.isSubscribed(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(chat.isSubscribed() && !chat.loading(), kWait);
 
     // What the client does after each reconnect.
     const std::shared_ptr<RealtimeService> realtime = c.read(realtimeServiceProvider);

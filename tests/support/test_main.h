@@ -21,12 +21,18 @@
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
-// Tests that create windows, QML or widgets.
+// Tests that create windows, QML or widgets. What the last test's windows and items handed to
+// deleteLater() is deleted before the application goes, as a running event loop would have.
 #define TAMIRO_TEST_MAIN_GUI(TestObject)                                                           \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         TAMIRO_TEST_PREPARE_ENV();                                                                 \
         QApplication app(argc, argv);                                                              \
-        TestObject tc;                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        int result = 0;                                                                            \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            result = QTest::qExec(&tc, argc, argv);                                                \
+        }                                                                                          \
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                       \
+        return result;                                                                             \
     }

@@ -24,9 +24,14 @@ QCoro::Task<> ChatScreenState::catchUpNow()
         co_return;
     }
     const std::optional<QString> tenant = this->tenant();
-    // Before the first page is in, the first load reads the newest messages anyway.
-    if (m_loading || !tenant || !isStarted())
+    if (!tenant || !isStarted())
         co_return;
+    // The first page is on its way: catch up once it is in (it may have been read before
+    // the connection went).
+    if (m_loading) {
+        m_catchUpAfterLoad = true;
+        co_return;
+    }
     QPointer self(this);
     m_catchingUp = true;
     const bool wasEmpty = empty();
@@ -47,14 +52,7 @@ QCoro::Task<> ChatScreenState::catchUpNow()
                 co_return;
             logLine(QStringLiteral("Chat"), QStringLiteral("catch-up failed"));
         }
-        // Events that came in meanwhile carry their whole state (the body, the reactions, the
-        // pin), so applying one the read already saw changes nothing.
-        const QList<ChatEvent> events = std::exchange(m_heldBackEvents, {});
-        for (const ChatEvent &event : events) {
-            const TimelineChange change = reduce(event);
-            if (apply(change))
-                added.append(change.message.id());
-        }
+        added += applyHeldBackEvents();
     } while (m_catchUpAgain);
     m_catchingUp = false;
     if (empty() != wasEmpty)
@@ -64,6 +62,20 @@ QCoro::Task<> ChatScreenState::catchUpNow()
         markRead();
         loadReceipts();
     }
+}
+
+QList<qint64> ChatScreenState::applyHeldBackEvents()
+{
+    // Events that came in meanwhile carry their whole state (the body, the reactions, the
+    // pin), so applying one the read already saw changes nothing.
+    QList<qint64> added;
+    const QList<ChatEvent> events = std::exchange(m_heldBackEvents, {});
+    for (const ChatEvent &event : events) {
+        const TimelineChange change = reduce(event);
+        if (apply(change))
+            added.append(change.message.id());
+    }
+    return added;
 }
 
 QCoro::Task<QList<qint64>> ChatScreenState::catchUpOnce(QString tenant)

@@ -23,6 +23,7 @@
 #include <QVariantMap>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tamiro {
 
@@ -196,6 +197,9 @@ QCoro::Task<> ChatScreenState::loadInitial()
         co_return; // the progress ring stays
     // The page is asked for at once, beside the room detail; only showing it waits for the
     // detail, whose read marker places the divider.
+    // Live from before the page is asked for: what arrives until the page is in is held back
+    // and applied on top of it, so nothing said while the room opens is missed.
+    subscribeRealtime();
     const auto api = this->api();
     QCoro::Task<MessagePage> pageRequest = api->fetchMessages(*tenant, m_roomId);
     if (!m_header->isDetailSettled() && m_detailGate) {
@@ -215,7 +219,11 @@ QCoro::Task<> ChatScreenState::loadInitial()
         m_timeline->setMessages(page.messages());
         setHasMore(page.hasMore());
         setLoading(false);
+        applyHeldBackEvents();
         emit emptyChanged();
+        // The connection came back while the page loaded: the page may predate the gap.
+        if (std::exchange(m_catchUpAfterLoad, false))
+            catchUpNow();
 
         co_await markRead();
         if (!self)
@@ -223,7 +231,6 @@ QCoro::Task<> ChatScreenState::loadInitial()
         co_await loadReceipts();
         if (!self)
             co_return;
-        subscribeRealtime();
 
         ProviderContainer *c = container();
         std::optional<qint64> target;
@@ -241,6 +248,8 @@ QCoro::Task<> ChatScreenState::loadInitial()
     }
     if (!failure || !self)
         co_return;
+    // Without the page, live events would build a history that is not the room's.
+    unsubscribeRealtime();
     setLoading(false);
     emit emptyChanged();
     showFailure(QStringLiteral("メッセージ取得に失敗: "), failure);
@@ -323,12 +332,23 @@ void ChatScreenState::subscribeRealtime()
     m_lease = m_realtime->acquireRoom(m_roomId);
 }
 
+void ChatScreenState::unsubscribeRealtime()
+{
+    m_subscribed = false;
+    disconnect(m_eventConnection);
+    if (m_realtime)
+        disconnect(m_realtime.get(), &RealtimeService::resumed, this, &ChatScreenState::catchUp);
+    m_lease.release();
+    m_heldBackEvents.clear();
+    m_catchUpAfterLoad = false;
+}
+
 void ChatScreenState::handleRealtime(const RealtimeEvent &event)
 {
     if (roomIdOfChannel(event.channel) != m_roomId)
         return;
     const std::optional<ChatEvent> decoded = decodeChatEvent(event);
-    if (decoded && m_catchingUp) {
+    if (decoded && (m_catchingUp || m_loading)) {
         m_heldBackEvents.append(*decoded);
         return;
     }

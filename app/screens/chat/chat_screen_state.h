@@ -166,6 +166,9 @@ protected:
 private:
     QCoro::Task<> loadInitial();
     void subscribeRealtime();
+    void unsubscribeRealtime();
+    // Applies the live events held back while a read was under way; the ids they added.
+    QList<qint64> applyHeldBackEvents();
     void handleRealtime(const RealtimeEvent &event);
     // Makes the change; true when it added a message.
     bool apply(const TimelineChange &change);
@@ -202,7 +205,9 @@ private:
     bool m_subscribed = false;
     bool m_catchingUp = false;
     bool m_catchUpAgain = false;
-    // Live events that came in while a catch-up read; applied after its merge.
+    bool m_catchUpAfterLoad = false;
+    // Live events that came in while the first page or a catch-up read was loading; applied
+    // after it is in.
     QList<ChatEvent> m_heldBackEvents;
     std::optional<qint64> m_selfUserId;
     std::optional<ChatMessage> m_quoteTarget;

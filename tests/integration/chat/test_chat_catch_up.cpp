@@ -107,6 +107,30 @@ private slots:
         QCOMPARE(inserted.size(), 0);
     }
 
+    // The room opens while people talk: what is said after the page was read shows, and a
+    // connection that came back during the load is caught up once the page is in.
+    void whatIsSaidWhileTheRoomOpensShows()
+    {
+        using std::chrono::milliseconds;
+        m_server->testMode().delayPath("/api/mobile/acme/rooms/3/messages", milliseconds(1000),
+                                       "GET");
+        m_server->testMode().delayPath("/api/mobile/acme/rooms/3/read", milliseconds(1500),
+                                       "POST");
+        auto c = container();
+        ChatScreenState state(c.get(), fastOptions());
+        QSignalSpy caughtUp(&state, &ChatScreenState::caughtUp);
+        state.setRoomId(chatter);
+        state.start();
+        state.catchUp(); // as on a resumed connection, before the page is in
+        QCOMPARE(caughtUp.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kTimeout);
+        // The read marker is still on its way; the screen is live already.
+        const qint64 id = post(QStringLiteral("開いている間の投稿"));
+        QTRY_VERIFY_WITH_TIMEOUT(state.timeline()->contains(id), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(caughtUp.size(), 1, kTimeout);
+        QCOMPARE(state.timeline()->messages().last().id(), id);
+    }
+
     void readBackLimits_data()
     {
         QTest::addColumn<int>("olderPages"); // pages loaded before the connection went
@@ -179,7 +203,9 @@ private:
         state->start();
         // Live from here on: what the socket misses after a drop is the catch-up's.
         const QString line = QStringLiteral("[Realtime] subscribed: private-room.3");
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(line), kTimeout); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(line) && !state->loading(), kTimeout);
+        }();
         m_log.clear();
         return state;
     }

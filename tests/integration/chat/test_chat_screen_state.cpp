@@ -107,8 +107,9 @@ private slots:
         QCOMPARE(ids.last(), m_seedIds.last());
         QCOMPARE(ids.first(), m_seedIds.at(seeded - 50));
         QCOMPARE(state->timeline()->rowOf(m_seedIds.last()), 0);
-        // Marked read up to the newest, then receipts; then the live channel.
-        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed(), kTimeout);
+        // Live from the start; marked read up to the newest once the page is in, then receipts.
+        QVERIFY(state->isSubscribed());
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/rooms/3/receipts", "GET").size(), 1, kTimeout);
         const auto reads = requests("/rooms/3/read", "POST");
         QCOMPARE(reads.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(reads.at(0).body)
@@ -221,7 +222,7 @@ private slots:
         // Nothing to mark read; scrolling up does nothing.
         state->loadOlder();
         QVERIFY(!state->loadingOlder());
-        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed() && !state->loading(), kTimeout);
         QVERIFY(requests(QStringLiteral("/rooms/%1/read").arg(room.id()), "POST").isEmpty());
         // The first live message fills it.
         waitUntilLive(*state);
@@ -446,7 +447,7 @@ private slots:
         QCOMPARE(state->lastReadAtOpen(), std::optional<qint64>(read));
         QCOMPARE(dividers(*state), QList<qint64>{unread.at(0)});
         // Marking read on open and new messages do not move it.
-        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed() && !state->loading(), kTimeout);
         waitUntilLive(*state);
         const qint64 later = await(m_other->api.postMessage(acme, announcements, {},
                                                             QStringLiteral("追加"), std::nullopt))
@@ -655,7 +656,8 @@ private slots:
         auto realtime = c->read(realtimeServiceProvider);
         const RoomLease shell = realtime->acquireRoom(devTeam);
         auto state = open(*c, devTeam);
-        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(state->isSubscribed() && !state->loading(), kTimeout);
+        waitUntilLive(*state);
         QCOMPARE(realtime->roomHolders(devTeam), 2);
         state.reset();
         QCOMPARE(realtime->roomHolders(devTeam), 1);

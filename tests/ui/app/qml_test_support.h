@@ -56,6 +56,26 @@ inline bool isShown(QQuickItem *item)
     return item && item->isVisible() && item->opacity() > 0;
 }
 
+// Clicks the middle of `item`, which must be on screen.
+inline void click(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY2(item, "nothing to click");
+    QVERIFY2(isShown(item), qPrintable(item->objectName() + QStringLiteral(" is not shown")));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// Types `text` into whatever has the focus, one key event per character (QTest's keyClicks is
+// for widgets only).
+inline void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c == u'@' ? Qt::Key_At : c == u' ' ? Qt::Key_Space : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
+    }
+}
+
 inline QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();

@@ -47,13 +47,6 @@ bool restored(ProviderContainer &container)
     return !container.read(authStateProvider).isLoading();
 }
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, center.toPoint());
-}
-
 } // namespace
 
 class AccountScreensTest : public QObject {

@@ -31,14 +31,6 @@ ChatScreenState *stateOf(QQuickView &view)
     return view.rootObject()->property("viewModel").value<ChatScreenState *>();
 }
 
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QQuickItem *timeline(QQuickView &view)
 {
     return findItem(view.rootObject(), QStringLiteral("timeline"));

@@ -27,17 +27,6 @@ QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// Types text into the focused item of a window, one key event per character (QTest's
-// keyClicks is for widgets only).
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        const Qt::Key key = c == u'@' ? Qt::Key_At : c == u' ' ? Qt::Key_Space : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
-    }
-}
-
 // Lays out and draws a frame, so items created just now have their positions.
 void settle(QQuickWindow &window)
 {

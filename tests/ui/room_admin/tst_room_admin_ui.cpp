@@ -33,22 +33,6 @@ namespace {
 constexpr int devTeam = 2;  // 佐藤 is its owner
 constexpr int planning = 4; // 佐藤 is a plain member
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY2(item, "nothing to click");
-    QVERIFY2(isShown(item) && item->isEnabled(), qPrintable(item->objectName()));
-    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 // Everything in the window, popups included.
 QQuickItem *inWindow(QQuickWindow &window, const QString &name)
 {

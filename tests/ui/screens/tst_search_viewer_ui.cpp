@@ -29,21 +29,6 @@ namespace {
 
 constexpr int devTeamRoom = 2;
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QByteArray pngBytes()
 {
     QImage image(480, 320, QImage::Format_RGB32);
@@ -232,7 +217,14 @@ void TstSearchViewerUi::attachmentTileOpensTheViewer()
     QVERIFY(!isShown(findItem(top, "viewerError")));
     saveScreenshot(*view, QStringLiteral("attachment_viewer_") + QTest::currentDataTag());
 
-    click(view.get(), findItem(top, "viewerBack"));
+    // The pointer comes over the button before it presses, as a person's does: a press that
+    // arrived with no move before it, after a download into an empty cache, now and then did
+    // not reach the button under load.
+    QQuickItem *back = findItem(top, "viewerBack");
+    QVERIFY(back);
+    QTest::mouseMove(view.get(), back->mapToScene(back->boundingRect().center()).toPoint());
+    QTest::qWait(20);
+    click(view.get(), back);
     QTRY_VERIFY(!findItem(top, "viewerTitle"));
 }
 

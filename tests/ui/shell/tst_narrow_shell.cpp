@@ -54,22 +54,6 @@ QQuickItem *shownPage(QQuickView &view)
     return page ? page->property("item").value<QQuickItem *>() : nullptr;
 }
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY(item);
-    QVERIFY(isShown(item));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 // A drag from the left edge: `steps` moves of `stepPx` pixels, `stepMs` apart (the events carry
 // those times, so the speed is exact), then the release where the last move ended.
 void edgeDrag(QQuickWindow *window, int y, int steps, int stepPx, int stepMs)

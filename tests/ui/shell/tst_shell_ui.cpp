@@ -44,13 +44,6 @@ QVariant role(SidebarRoomListModel &model, int row, SidebarRoomListModel::Role r
     return model.data(model.index(row), r);
 }
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 } // namespace
 
 class TstShellUi : public QObject {

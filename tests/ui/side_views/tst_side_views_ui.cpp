@@ -26,22 +26,6 @@ namespace {
 
 constexpr int devTeam = 2;
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY2(item, "nothing to click");
-    QVERIFY2(isShown(item), qPrintable(item->objectName() + " is not shown"));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 // An item has its size and its place within its parent (layouts place items on a polish).
 bool laidOut(QQuickItem *item)
 {
