@@ -38,6 +38,17 @@ QList<Room> roomsOf(const AsyncValue<QList<Room>> &value)
     return value.valueOr({});
 }
 
+// Whether the window has the focus; when the desktop cannot say, as if it had (no toast over
+// what the user is looking at).
+QCoro::Task<bool> windowFocused()
+{
+    try {
+        co_return co_await DesktopNotifier::instance().isFocused();
+    } catch (...) {
+        co_return true;
+    }
+}
+
 } // namespace
 
 ShellSessionState::ShellSessionState(ProviderContainer *container, QObject *parent)
@@ -284,11 +295,7 @@ QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent even
         emit toastDecided(false);
         co_return;
     }
-    bool focused = true;
-    try {
-        focused = co_await DesktopNotifier::instance().isFocused();
-    } catch (...) {
-    }
+    const bool focused = co_await windowFocused();
     if (!self || m_disposed || !container())
         co_return;
 
@@ -406,11 +413,7 @@ QCoro::Task<> ShellSessionState::toastCaughtUp(qint64 roomId, qint64 rose)
     }
     if (arrived.isEmpty())
         co_return;
-    bool focused = true;
-    try {
-        focused = co_await DesktopNotifier::instance().isFocused();
-    } catch (...) {
-    }
+    const bool focused = co_await windowFocused();
     if (!self || m_disposed || !container())
         co_return;
     const std::optional<shell::PlannedToast> toast =
