@@ -8,8 +8,7 @@
 // Usage: bench_growth [switches] [page rounds]   (default 500 and 50)
 // Offscreen when there is no display.
 
-#include "qml_test_support.h"
-#include "shell_fixture.h"
+#include "bench_session.h"
 
 #include "providers/app_scope.h"
 #include "screens/chat/chat_screen_state.h"
@@ -69,27 +68,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int switches = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50;
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type >= QtWarningMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    bench::printOnlyWarnings();
 
     devserver::DevServer server;
-    if (!server.start({.seedDemo = true}))
-        qFatal("devserver: %s", qPrintable(server.errorString()));
-    await(initCurrentVersionCache());
-    auto container = signedInContainer(server, sato, acme, shellOverrides());
-    AppScope::setContainer(container.get());
-    Router *router = container->read(routerProvider).get();
-    router->go(QStringLiteral("/rooms"));
-    auto view =
-        loadView(QStringLiteral("shell/AdaptiveHomeShell.qml"),
-                 {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router)},
-                  {QStringLiteral("container"), QVariant::fromValue<QObject *>(container.get())}},
-                 QSize(1280, 800));
-    if (!view)
-        qFatal("the shell did not load");
-    QQuickItem *page = findItem(view->rootObject(), QStringLiteral("shellPage"));
+    bench::startDemoServer(server);
+    bench::SignedInShell session = bench::openSignedInShell(server, QStringLiteral("/rooms"));
+    Router *router = session.router;
+    QQuickItem *page = session.page;
     const auto shown = [page] { return page->property("item").value<QQuickItem *>(); };
     QTest::qWait(1000);
     const Sample start = sample();
@@ -149,7 +134,7 @@ int main(int argc, char **argv)
                 paged.rss, paged.trimmed);
     std::printf("  growth after warm-up: %.1f MB (trimmed %.1f MB)   (goal: under 10 MB)\n",
                 paged.rss - warm.rss, paged.trimmed - warm.trimmed);
-    view.reset();
+    session.view.reset();
     AppScope::setContainer(nullptr);
     return 0;
 }

@@ -8,8 +8,7 @@
 // Run under Xvfb for the figures users see (xvfb-run -a bench_idle); offscreen when no
 // display is set.
 
-#include "qml_test_support.h"
-#include "shell_fixture.h"
+#include "bench_session.h"
 
 #include "providers/app_scope.h"
 #include "screens/chat/chat_screen_state.h"
@@ -73,28 +72,12 @@ int main(int argc, char **argv)
     const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 5.0;
     if (minutes <= 0)
         qFatal("usage: bench_idle [minutes]");
-    // The client's own log lines would drown the figures.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type >= QtWarningMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    bench::printOnlyWarnings();
 
     devserver::DevServer server;
-    if (!server.start({.seedDemo = true}))
-        qFatal("devserver: %s", qPrintable(server.errorString()));
-    await(initCurrentVersionCache());
-    auto container = signedInContainer(server, sato, acme, shellOverrides());
-    AppScope::setContainer(container.get());
-    Router *router = container->read(routerProvider).get();
-    router->go(QStringLiteral("/rooms/2"));
-    auto view =
-        loadView(QStringLiteral("shell/AdaptiveHomeShell.qml"),
-                 {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router)},
-                  {QStringLiteral("container"), QVariant::fromValue<QObject *>(container.get())}},
-                 QSize(1280, 800));
-    if (!view)
-        qFatal("the shell did not load");
-    QQuickItem *page = findItem(view->rootObject(), QStringLiteral("shellPage"));
+    bench::startDemoServer(server);
+    bench::SignedInShell session = bench::openSignedInShell(server, QStringLiteral("/rooms/2"));
+    QQuickItem *page = session.page;
     const auto chat = [page] {
         auto *item = page ? page->property("item").value<QQuickItem *>() : nullptr;
         return item ? item->property("viewModel").value<ChatScreenState *>() : nullptr;
@@ -104,14 +87,14 @@ int main(int argc, char **argv)
     // The lists, images and receipts that start-up still fetches arrive and are drawn.
     QTest::qWait(3000);
 
-    const Phase shown = idleFor(*view, minutes);
-    view->hide();
-    const Phase hidden = idleFor(*view, minutes);
+    const Phase shown = idleFor(*session.view, minutes);
+    session.view->hide();
+    const Phase hidden = idleFor(*session.view, minutes);
 
     std::printf("idle cost, signed in, room 2 open, %.2f min per phase, platform %s, "
                 "scene graph %s\n",
                 minutes, qPrintable(QGuiApplication::platformName()),
-                view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                session.view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
                     ? "software"
                     : "hardware (OpenGL/RHI)");
     std::printf("  window shown   CPU %6.2f %% of one core   frames %7.1f per minute\n",
@@ -119,7 +102,7 @@ int main(int argc, char **argv)
     std::printf("  window hidden  CPU %6.2f %% of one core   frames %7.1f per minute\n",
                 hidden.cpuPercent, hidden.framesPerMinute);
     std::printf("  (goal: under 0.2 %% of one core, no frame while nothing changes)\n");
-    view.reset();
+    session.view.reset();
     AppScope::setContainer(nullptr);
     return 0;
 }

@@ -9,6 +9,7 @@
 // Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
 // Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
 
+#include "bench_session.h"
 #include "qml_test_support.h"
 #include "signed_in_container.h"
 #include "task_wait.h"
@@ -151,14 +152,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     const double speed = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 3000.0;
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type >= QtWarningMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    bench::printOnlyWarnings();
 
     devserver::DevServer server;
-    if (!server.start({.seedDemo = true}))
-        qFatal("devserver: %s", qPrintable(server.errorString()));
+    bench::startDemoServer(server);
     auto container = signedInContainer(server);
     AppScope::setContainer(container.get());
 
