@@ -1,5 +1,6 @@
 list(APPEND TAMIRO_UI_SOURCES
   widgets/remote_image.h widgets/remote_image.cpp
+  widgets/emoji_image.h widgets/emoji_image.cpp
   widgets/cursor_blink_timeout.h widgets/cursor_blink_timeout.cpp
   widgets/avatar_style.h widgets/avatar_style.cpp
 )

@@ -27,13 +27,26 @@ Flow {
             border.color: modelData.reactedByMe ? "#DFBE76" : Theme.cardBorder
             border.width: 1
 
-            Text {
+            // The emoji as a picture drawn once (text would decode the emoji font's bitmap
+            // again for every chip), then the count.
+            Row {
                 id: label
                 anchors.centerIn: parent
-                text: chip.chipText
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: 12
+                spacing: 3
+                EmojiImage {
+                    objectName: "reactionEmoji"
+                    anchors.verticalCenter: parent.verticalCenter
+                    emoji: chip.modelData.emoji || ""
+                    pixelSize: 12
+                }
+                Text {
+                    objectName: "reactionCount"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chip.modelData.count !== undefined ? String(chip.modelData.count) : ""
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 12
+                }
             }
             HoverHandler {
                 id: hover

@@ -49,6 +49,7 @@ private slots:
 
     void bubbleShowsEachKind_data();
     void bubbleShowsEachKind();
+    void reactionEmojiIsDrawnInColour();
     void pinnedBubbleKeepsItsColour();
     void ownFileOffersDeleteAfterConfirmation();
 
@@ -120,6 +121,12 @@ void ChatViewsTest::bubbleShowsEachKind_data()
     QTest::newRow("reactions") << qint64(10403) << "reactionChip"
                                << "chipText"
                                << "👍 3";
+    QTest::newRow("reaction emoji") << qint64(10403) << "reactionEmoji"
+                                    << "emoji"
+                                    << "👍";
+    QTest::newRow("reaction count") << qint64(10403) << "reactionCount"
+                                    << "text"
+                                    << "3";
     QTest::newRow("quote") << qint64(10405) << "quoteAuthor"
                            << "text"
                            << "";
@@ -170,6 +177,33 @@ void ChatViewsTest::bubbleShowsEachKind()
         qPrintable(found->property(qPrintable(property)).toString()));
     QVERIFY(!textOf(findItem(root, QStringLiteral("authorName"))).isEmpty());
     QVERIFY(!textOf(findItem(root, QStringLiteral("stamp"))).isEmpty());
+}
+
+// The chip's emoji is a picture drawn once per size: it must be the emoji in colour, at the
+// size of the text beside it.
+void ChatViewsTest::reactionEmojiIsDrawnInColour()
+{
+    auto view = loadBubble(10403);
+    QVERIFY(view);
+    QQuickItem *emoji = findItem(view->rootObject(), QStringLiteral("reactionEmoji"));
+    QQuickItem *count = findItem(view->rootObject(), QStringLiteral("reactionCount"));
+    QVERIFY(emoji && count);
+    QVERIFY(emoji->width() >= 10 && emoji->height() >= 10);
+    QVERIFY(qAbs(emoji->height() - count->height()) <= 2);
+
+    saveScreenshot(*view, QStringLiteral("reaction_chips"));
+    const QImage shot = view->grabWindow();
+    const QRectF area = emoji->mapRectToScene(QRectF(0, 0, emoji->width(), emoji->height()));
+    const qreal dpr = shot.devicePixelRatio();
+    int coloured = 0;
+    for (int y = int(area.top() * dpr); y < int(area.bottom() * dpr); ++y) {
+        for (int x = int(area.left() * dpr); x < int(area.right() * dpr); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.hsvSaturation() > 100 && c.value() > 100)
+                ++coloured;
+        }
+    }
+    QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
 }
 
 void ChatViewsTest::pinnedBubbleKeepsItsColour()

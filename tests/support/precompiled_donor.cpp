@@ -1,0 +1,1 @@
+// Builds the precompiled headers the tests reuse (tests/CMakeLists.txt); nothing of its own.
