@@ -15,6 +15,8 @@ Rectangle {
     // --- what it shows ------------------------------------------------------------------
     property var message
     property string bodyHtml
+    // The body as plain text when it has no markup (drawn without rich text); else "".
+    property string bodyPlain
     property bool isOwn: false
     property string authorName
     property string avatarUrl
@@ -174,6 +176,7 @@ Rectangle {
         // none. The text takes the column's width itself: a Loader of a set width would ask it
         // for its unwrapped width as well, which lays the whole rich text out a second time.
         Loader {
+            objectName: "bodyLoader"
             active: bubble.bodyHtml !== ""
             visible: active
             sourceComponent: bodyComponent
@@ -303,24 +306,61 @@ Rectangle {
         }
     }
 
+    // The body is drawn by a Text, which is far cheaper to lay out than an editor (and plain
+    // text cheaper than rich text); a selectable editor with the same rich text takes its place
+    // once the pointer rests on the body, so rows scrolled past never make one.
     Component {
         id: bodyComponent
-        TextEdit {
-            id: body
-            objectName: "bodyText"
+        Item {
+            id: bodyBox
+            objectName: "bodyBox"
             width: column.width
-            text: bubble.bodyHtml
-            textFormat: TextEdit.RichText
-            wrapMode: TextEdit.Wrap
-            readOnly: true
-            selectByMouse: true
-            color: Theme.text
-            selectionColor: "#F6EAC9"
-            selectedTextColor: Theme.text
-            font.pixelSize: 14
-            onLinkActivated: link => ChatSupport.openExternal(link)
+            implicitHeight: editor.item ? editor.item.implicitHeight : shown.implicitHeight
+            readonly property bool plain: bubble.bodyPlain !== ""
+
+            Text {
+                id: shown
+                objectName: "bodyText"
+                width: parent.width
+                visible: !editor.item
+                text: bodyBox.plain ? bubble.bodyPlain : bubble.bodyHtml
+                textFormat: bodyBox.plain ? Text.PlainText : Text.RichText
+                wrapMode: Text.Wrap
+                // As the rich text's paragraphs (MarkdownStyle::message()).
+                lineHeight: bodyBox.plain ? 1.4 : 1
+                color: Theme.text
+                font.pixelSize: 14
+                onLinkActivated: link => ChatSupport.openExternal(link)
+            }
+            Loader {
+                id: editor
+                objectName: "bodyEditorLoader"
+                active: false
+                sourceComponent: TextEdit {
+                    objectName: "bodyEditor"
+                    width: bodyBox.width
+                    text: bubble.bodyHtml
+                    textFormat: TextEdit.RichText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.text
+                    selectionColor: "#F6EAC9"
+                    selectedTextColor: Theme.text
+                    font.pixelSize: 14
+                    onLinkActivated: link => ChatSupport.openExternal(link)
+                }
+            }
             HoverHandler {
-                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                id: bodyHover
+                readonly property string link: editor.item ? editor.item.hoveredLink : shown.hoveredLink
+                cursorShape: link !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
+            // Not while rows merely pass under a resting pointer during a scroll.
+            Timer {
+                interval: 150
+                running: bodyHover.hovered && !editor.active
+                onTriggered: editor.active = true
             }
         }
     }
