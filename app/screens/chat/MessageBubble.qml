@@ -306,9 +306,10 @@ Rectangle {
         }
     }
 
-    // The body is drawn by a Text, which is far cheaper to lay out than an editor (and plain
-    // text cheaper than rich text); a selectable editor with the same rich text takes its place
-    // once the pointer rests on the body, so rows scrolled past never make one.
+    // A body without markup is drawn by a plain Text, which lays out far faster than the
+    // rich text editor; the selectable editor takes its place once the pointer rests on the
+    // body, so rows scrolled past never make one. Other bodies get the editor at once (its
+    // lists and tables are drawn a little differently from a Text's).
     Component {
         id: bodyComponent
         Item {
@@ -317,27 +318,27 @@ Rectangle {
             width: column.width
             implicitHeight: editor.item ? editor.item.implicitHeight : shown.implicitHeight
             readonly property bool plain: bubble.bodyPlain !== ""
+            property bool editorWanted: false
 
             Text {
                 id: shown
-                objectName: "bodyText"
+                objectName: editor.item ? "" : "bodyText"
                 width: parent.width
                 visible: !editor.item
-                text: bodyBox.plain ? bubble.bodyPlain : bubble.bodyHtml
-                textFormat: bodyBox.plain ? Text.PlainText : Text.RichText
+                text: bodyBox.plain ? bubble.bodyPlain : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 // As the rich text's paragraphs (MarkdownStyle::message()).
-                lineHeight: bodyBox.plain ? 1.4 : 1
+                lineHeight: 1.4
                 color: Theme.text
                 font.pixelSize: 14
-                onLinkActivated: link => ChatSupport.openExternal(link)
             }
             Loader {
                 id: editor
                 objectName: "bodyEditorLoader"
-                active: false
+                active: !bodyBox.plain || bodyBox.editorWanted
                 sourceComponent: TextEdit {
-                    objectName: "bodyEditor"
+                    objectName: "bodyText"
                     width: bodyBox.width
                     text: bubble.bodyHtml
                     textFormat: TextEdit.RichText
@@ -353,14 +354,14 @@ Rectangle {
             }
             HoverHandler {
                 id: bodyHover
-                readonly property string link: editor.item ? editor.item.hoveredLink : shown.hoveredLink
-                cursorShape: link !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                cursorShape: editor.item && editor.item.hoveredLink !== "" ? Qt.PointingHandCursor
+                                                                            : Qt.IBeamCursor
             }
             // Not while rows merely pass under a resting pointer during a scroll.
             Timer {
                 interval: 150
                 running: bodyHover.hovered && !editor.active
-                onTriggered: editor.active = true
+                onTriggered: bodyBox.editorWanted = true
             }
         }
     }

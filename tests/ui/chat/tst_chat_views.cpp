@@ -237,32 +237,32 @@ void ChatViewsTest::plainBodyLooksLikeItsRichText()
 
 void ChatViewsTest::editorLooksLikeTheText_data()
 {
-    QTest::addColumn<qint64>("messageId");
-    QTest::newRow("bold") << qint64(10401);
-    QTest::newRow("mention") << qint64(10402);
-    QTest::newRow("code span") << qint64(10403);
-    QTest::newRow("quote") << qint64(10405);
-    QTest::newRow("link") << qint64(10406);
+    QTest::addColumn<qint64>("messageId"); // a body without markup
+    QTest::newRow("Japanese") << qint64(10408);
+    QTest::newRow("latin and emoji") << qint64(10410);
+    QTest::newRow("with attachments") << qint64(10413);
+    QTest::newRow("emoji") << qint64(10415);
 }
 
-// The selectable editor that takes the body's place draws the same rich text in the same
+// The selectable editor that takes a plain body's place draws the same text in the same
 // place: nothing moves or changes when it comes.
 void ChatViewsTest::editorLooksLikeTheText()
 {
     QFETCH(qint64, messageId);
-    auto view = loadBubble(messageId);
+    auto view = loadBubble(messageId, {760, 560});
     QVERIFY(view);
     QQuickItem *bubble = view->rootObject();
     QQuickItem *text = findItem(bubble, QStringLiteral("bodyText"));
     QVERIFY(isShown(text));
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
     const QRect box =
         text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
     const qreal height = bubble->height();
     const QImage before = view->grabWindow();
 
-    findItem(bubble, QStringLiteral("bodyEditorLoader"))->setProperty("active", true);
-    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyEditor"));
-    QVERIFY(editor);
+    findItem(bubble, QStringLiteral("bodyBox"))->setProperty("editorWanted", true);
+    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyText"));
+    QVERIFY(editor && editor != text);
     QVERIFY(!text->isVisible());
     QCOMPARE(bubble->height(), height);
     const QImage after = view->grabWindow();
@@ -270,25 +270,32 @@ void ChatViewsTest::editorLooksLikeTheText()
              before.copy(box).convertToFormat(QImage::Format_ARGB32));
 }
 
-// The body is a Text until the pointer rests on it; then the selectable editor takes over.
+// A plain body is a Text until the pointer rests on it; then the selectable editor takes
+// over. A body with markup has the editor from the start.
 void ChatViewsTest::restingPointerMakesTheBodySelectable()
 {
-    auto view = loadBubble(10401);
+    auto view = loadBubble(10408);
     QVERIFY(view);
     QQuickItem *bubble = view->rootObject();
     QQuickItem *text = findItem(bubble, QStringLiteral("bodyText"));
     QVERIFY(isShown(text));
-    QVERIFY(!findItem(bubble, QStringLiteral("bodyEditor")));
+    QVERIFY(!text->property("selectByMouse").isValid());
     const qreal height = bubble->height();
 
     QTest::mouseMove(view.get(), centreOf(text));
-    QTRY_VERIFY(findItem(bubble, QStringLiteral("bodyEditor")));
-    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyEditor"));
+    QTRY_VERIFY(findItem(bubble, QStringLiteral("bodyText")) != text);
+    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyText"));
     QTRY_VERIFY(isShown(editor));
     QVERIFY(!text->isVisible());
     QVERIFY(editor->property("selectByMouse").toBool());
-    QCOMPARE(editor->property("text").toString(), text->property("text").toString());
+    QVERIFY(editor->property("text").toString().contains(QStringLiteral("ありがとうございます")));
     QCOMPARE(bubble->height(), height);
+
+    auto marked = loadBubble(10401);
+    QVERIFY(marked);
+    QVERIFY(findItem(marked->rootObject(), QStringLiteral("bodyText"))
+                ->property("selectByMouse")
+                .toBool());
 }
 
 void ChatViewsTest::pinnedBubbleKeepsItsColour()
