@@ -16,7 +16,8 @@ Item {
     property color labelColor: "#3A4649"
     property color ringColor: "white"
 
-    readonly property bool showsImage: imageUrl.toString() !== "" && picture.status !== RemoteImage.Error
+    readonly property bool showsImage: imageUrl.toString() !== ""
+        && !(picture.item && picture.item.status === RemoteImage.Error)
     readonly property string shownLabel: AvatarStyle.labelText(name, label)
 
     implicitWidth: diameter
@@ -40,13 +41,17 @@ Item {
         }
     }
 
-    RemoteImage {
+    // Made only for a user with a picture: avatars fill long lists, and most have none.
+    Loader {
         id: picture
         anchors.fill: parent
-        radius: width / 2
-        sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
-        source: avatar.imageUrl
+        active: avatar.imageUrl.toString() !== ""
         visible: avatar.showsImage
+        sourceComponent: RemoteImage {
+            radius: width / 2
+            sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
+            source: avatar.imageUrl
+        }
     }
 
     Rectangle {

@@ -46,6 +46,7 @@ inline QVariantMap bubbleProperties(const TimelineModel &model, int row)
     return {
         {QStringLiteral("message"), role(TimelineModel::MessageRole)},
         {QStringLiteral("bodyHtml"), role(TimelineModel::BodyHtmlRole)},
+        {QStringLiteral("bodyPlain"), role(TimelineModel::BodyPlainRole)},
         {QStringLiteral("isOwn"), role(TimelineModel::IsOwnRole)},
         {QStringLiteral("authorName"), role(TimelineModel::AuthorNameRole)},
         {QStringLiteral("avatarUrl"), role(TimelineModel::AvatarUrlRole)},

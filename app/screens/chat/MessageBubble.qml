@@ -15,6 +15,8 @@ Rectangle {
     // --- what it shows ------------------------------------------------------------------
     property var message
     property string bodyHtml
+    // The body as plain text when it has no markup (drawn without rich text); else "".
+    property string bodyPlain
     property bool isOwn: false
     property string authorName
     property string avatarUrl
@@ -174,6 +176,7 @@ Rectangle {
         // none. The text takes the column's width itself: a Loader of a set width would ask it
         // for its unwrapped width as well, which lays the whole rich text out a second time.
         Loader {
+            objectName: "bodyLoader"
             active: bubble.bodyHtml !== ""
             visible: active
             sourceComponent: bodyComponent
@@ -303,24 +306,62 @@ Rectangle {
         }
     }
 
+    // A body without markup is drawn by a plain Text, which lays out far faster than the
+    // rich text editor; the selectable editor takes its place once the pointer rests on the
+    // body, so rows scrolled past never make one. Other bodies get the editor at once (its
+    // lists and tables are drawn a little differently from a Text's).
     Component {
         id: bodyComponent
-        TextEdit {
-            id: body
-            objectName: "bodyText"
+        Item {
+            id: bodyBox
+            objectName: "bodyBox"
             width: column.width
-            text: bubble.bodyHtml
-            textFormat: TextEdit.RichText
-            wrapMode: TextEdit.Wrap
-            readOnly: true
-            selectByMouse: true
-            color: Theme.text
-            selectionColor: "#F6EAC9"
-            selectedTextColor: Theme.text
-            font.pixelSize: 14
-            onLinkActivated: link => ChatSupport.openExternal(link)
+            implicitHeight: editor.item ? editor.item.implicitHeight : shown.implicitHeight
+            readonly property bool plain: bubble.bodyPlain !== ""
+            property bool editorWanted: false
+
+            Text {
+                id: shown
+                objectName: editor.item ? "" : "bodyText"
+                width: parent.width
+                visible: !editor.item
+                text: bodyBox.plain ? bubble.bodyPlain : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                // As the rich text's paragraphs (MarkdownStyle::message()).
+                lineHeight: 1.4
+                color: Theme.text
+                font.pixelSize: 14
+            }
+            Loader {
+                id: editor
+                objectName: "bodyEditorLoader"
+                active: !bodyBox.plain || bodyBox.editorWanted
+                sourceComponent: TextEdit {
+                    objectName: "bodyText"
+                    width: bodyBox.width
+                    text: bubble.bodyHtml
+                    textFormat: TextEdit.RichText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.text
+                    selectionColor: "#F6EAC9"
+                    selectedTextColor: Theme.text
+                    font.pixelSize: 14
+                    onLinkActivated: link => ChatSupport.openExternal(link)
+                }
+            }
             HoverHandler {
-                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                id: bodyHover
+                cursorShape: editor.item && editor.item.hoveredLink !== "" ? Qt.PointingHandCursor
+                                                                            : Qt.IBeamCursor
+            }
+            // Not while rows merely pass under a resting pointer during a scroll.
+            Timer {
+                interval: 150
+                running: bodyHover.hovered && !editor.active
+                onTriggered: bodyBox.editorWanted = true
             }
         }
     }

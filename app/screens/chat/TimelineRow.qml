@@ -13,6 +13,7 @@ Item {
     required property bool isOwn
     required property bool isSystem
     required property string bodyHtml
+    required property string bodyPlain
     required property string authorName
     required property string avatarUrl
     required property string stampText
@@ -90,6 +91,7 @@ Item {
             restingColor: "transparent"
             message: row.message
             bodyHtml: row.bodyHtml
+            bodyPlain: row.bodyPlain
             isOwn: row.isOwn
             authorName: row.authorName
             avatarUrl: row.avatarUrl

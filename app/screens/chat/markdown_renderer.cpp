@@ -80,6 +80,27 @@ QString fromUtf8(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// Plain text shows the same as its rich text only where the HTML would not fold white space:
+// no runs of spaces, none at either end of a line, no other kind of white space (an ideographic
+// space would become a plain one) and no control characters.
+bool keepsItsSpacing(QStringView text)
+{
+    QChar previous = u'\n'; // a line's start
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            if (previous == u' ')
+                return false;
+        } else if (c == u' ') {
+            if (previous == u' ' || previous == u'\n')
+                return false;
+        } else if (c.unicode() < 0x20 || (c.isSpace() && c != QChar::Nbsp)) {
+            return false;
+        }
+        previous = c;
+    }
+    return previous != u' ';
+}
+
 struct ParserDeleter {
     void operator()(cmark_parser *p) const { cmark_parser_free(p); }
 };
@@ -110,6 +131,9 @@ public:
         }
         return m_out;
     }
+
+    // The text of a body that is one paragraph of plain text; empty for anything else.
+    QString plainText() const { return m_plain ? m_plainOut : QString(); }
 
 private:
     enum class Custom { None, Table, TableRow, TableCell, Strikethrough };
@@ -167,8 +191,41 @@ private:
                      .arg(m_blockCount > 0 ? 4 : 0);
     }
 
+    // Follows whether the document is still one paragraph of unmarked text.
+    void notePlain(cmark_node *node)
+    {
+        if (!m_plain)
+            return;
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT:
+            return;
+        case CMARK_NODE_PARAGRAPH:
+            m_plain = m_blockCount == 0 && m_quoteDepth == 0 && m_nesting == 0 && m_tight.empty();
+            return;
+        case CMARK_NODE_TEXT: {
+            const QString text = fromUtf8(cmark_node_get_literal(node));
+            if (text.contains(chat_detail::mentionOpen) || text.contains(chat_detail::mentionClose))
+                m_plain = false;
+            else
+                m_plainOut += text;
+            return;
+        }
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            m_plainOut += u'\n';
+            return;
+        default:
+            m_plain = false;
+            return;
+        }
+    }
+
     void enter(cmark_node *node, cmark_iter *iter)
     {
+        if (customType(node) != Custom::None)
+            m_plain = false;
+        else
+            notePlain(node);
         switch (customType(node)) {
         case Custom::Table:
             m_out += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\" border=\"1\" "
@@ -464,11 +521,19 @@ private:
     uint16_t m_tableColumns = 0;
     uint16_t m_cellIndex = 0;
     bool m_headerRow = false;
+    bool m_plain = true;
+    QString m_plainOut;
 };
 
 } // namespace
 
 QString MarkdownRenderer::toRichText(const QString &markdown, const MarkdownStyle &style)
+{
+    return render(markdown, style).richText;
+}
+
+MarkdownRenderer::Rendered MarkdownRenderer::render(const QString &markdown,
+                                                    const MarkdownStyle &style)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
@@ -483,8 +548,14 @@ QString MarkdownRenderer::toRichText(const QString &markdown, const MarkdownStyl
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
     std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
     if (!document)
-        return QString();
-    return HtmlWriter(style).render(document.get());
+        return {};
+    HtmlWriter writer(style);
+    Rendered rendered;
+    rendered.richText = writer.render(document.get());
+    rendered.plainText = writer.plainText();
+    if (!keepsItsSpacing(rendered.plainText))
+        rendered.plainText.clear();
+    return rendered;
 }
 
 } // namespace tamiro

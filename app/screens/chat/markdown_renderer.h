@@ -13,8 +13,18 @@ namespace tamiro {
 // markers of chat_detail::highlightSyntax become bold mention spans.
 class MarkdownRenderer {
 public:
+    struct Rendered {
+        QString richText;
+        // The same text without markup when it is one paragraph of plain text (line breaks
+        // included) that rich text would draw exactly as typed; empty otherwise. Views draw
+        // it as plain text, which lays out far faster than rich text.
+        QString plainText;
+    };
+
     static QString toRichText(const QString &markdown,
                               const MarkdownStyle &style = MarkdownStyle::message());
+    static Rendered render(const QString &markdown,
+                           const MarkdownStyle &style = MarkdownStyle::message());
 
     // Whether a link target may be opened in the browser.
     static bool isOpenableUrl(const QString &url);

@@ -14,12 +14,19 @@ MessageBodyRenderer::MessageBodyRenderer(int capacity)
 QString MessageBodyRenderer::renderBody(const QString &body, const MentionNames &names,
                                         std::optional<qint64> ownId)
 {
+    return renderBodyBoth(body, names, ownId).richText;
+}
+
+MarkdownRenderer::Rendered MessageBodyRenderer::renderBodyBoth(const QString &body,
+                                                               const MentionNames &names,
+                                                               std::optional<qint64> ownId)
+{
     if (body.isEmpty())
-        return QString();
+        return {};
     const QString shown = expandMentions(body, names, ownId);
     const QString marked = chat_detail::highlightSyntax(
         shown, chat_detail::ownMentionName(names, ownId), names.values());
-    return MarkdownRenderer::toRichText(marked, MarkdownStyle::message());
+    return MarkdownRenderer::render(marked, MarkdownStyle::message());
 }
 
 QString MessageBodyRenderer::renderQuotedBody(const QString &body)
@@ -45,19 +52,26 @@ size_t namesFingerprint(const MentionNames &names)
 QString MessageBodyRenderer::render(const ChatMessage &message, const MentionNames &names,
                                     std::optional<qint64> ownId)
 {
+    return renderBoth(message, names, ownId).richText;
+}
+
+MarkdownRenderer::Rendered MessageBodyRenderer::renderBoth(const ChatMessage &message,
+                                                           const MentionNames &names,
+                                                           std::optional<qint64> ownId)
+{
     const QString body = message.body().value_or(QString());
     if (body.isEmpty())
-        return QString();
+        return {};
     const QString key =
         QString::number(message.id()) + u'|' +
         QString::number(message.updatedAt() ? message.updatedAt()->toMSecsSinceEpoch() : -1) +
         u'|' + QString::number(qHash(body)) + u'|' + QString::number(namesFingerprint(names)) +
         u'|' + QString::number(ownId.value_or(-1));
-    if (const QString *hit = m_cache.object(key))
+    if (const MarkdownRenderer::Rendered *hit = m_cache.object(key))
         return *hit;
-    const QString html = renderBody(body, names, ownId);
-    m_cache.insert(key, new QString(html));
-    return html;
+    const MarkdownRenderer::Rendered rendered = renderBodyBoth(body, names, ownId);
+    m_cache.insert(key, new MarkdownRenderer::Rendered(rendered));
+    return rendered;
 }
 
 } // namespace tamiro

@@ -23,9 +23,14 @@ public:
     // Rich text of the message body; "" for a message without body.
     QString render(const ChatMessage &message, const MentionNames &names,
                    std::optional<qint64> ownId);
+    // The rich text with the plain text of a body without markup (see MarkdownRenderer).
+    MarkdownRenderer::Rendered renderBoth(const ChatMessage &message, const MentionNames &names,
+                                          std::optional<qint64> ownId);
     // The same without the cache.
     static QString renderBody(const QString &body, const MentionNames &names,
                               std::optional<qint64> ownId);
+    static MarkdownRenderer::Rendered renderBodyBoth(const QString &body, const MentionNames &names,
+                                                     std::optional<qint64> ownId);
     // A quoted body: as stored, nothing expanded or highlighted, in the quote style.
     static QString renderQuotedBody(const QString &body);
 
@@ -33,7 +38,7 @@ public:
     void clear() { m_cache.clear(); }
 
 private:
-    QCache<QString, QString> m_cache;
+    QCache<QString, MarkdownRenderer::Rendered> m_cache;
 };
 
 } // namespace tamiro

@@ -12,6 +12,9 @@ namespace tamiro {
 // take: see MessagePresenter for their keys.
 struct MessagePresentation {
     QString bodyHtml;
+    // The body as plain text when it has no markup at all, so views can skip rich text for
+    // it; empty otherwise (bodyHtml then says how it looks).
+    QString bodyPlain;
     QString authorName;
     QString avatarUrl;
     QString stampText;

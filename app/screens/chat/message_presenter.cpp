@@ -47,7 +47,9 @@ MentionNames MessagePresenter::namesOf(const QList<RoomMember> &members)
 MessagePresentation MessagePresenter::present(const ChatMessage &m)
 {
     MessagePresentation p;
-    p.bodyHtml = bodyHtml(m);
+    MarkdownRenderer::Rendered shownBody = body(m);
+    p.bodyHtml = std::move(shownBody.richText);
+    p.bodyPlain = std::move(shownBody.plainText);
     p.authorName = authorName(m);
     p.avatarUrl = avatarUrl(m);
     p.stampText = format::formatStamp(m.createdAt());
@@ -62,6 +64,11 @@ MessagePresentation MessagePresenter::present(const ChatMessage &m)
 QString MessagePresenter::bodyHtml(const ChatMessage &message)
 {
     return m_renderer.render(message, m_names, m_selfUserId);
+}
+
+MarkdownRenderer::Rendered MessagePresenter::body(const ChatMessage &message)
+{
+    return m_renderer.renderBoth(message, m_names, m_selfUserId);
 }
 
 QString MessagePresenter::authorName(const ChatMessage &message)

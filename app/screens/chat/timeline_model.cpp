@@ -69,6 +69,8 @@ QVariant TimelineModel::data(const QModelIndex &index, int role) const
         return e.shown.poll;
     case QuoteRole:
         return e.shown.quote;
+    case BodyPlainRole:
+        return e.shown.bodyPlain;
     default:
         return {};
     }
@@ -97,6 +99,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {LinkPreviewsRole, "linkPreviews"},
         {PollRole, "poll"},
         {QuoteRole, "quote"},
+        {BodyPlainRole, "bodyPlain"},
     };
 }
 
@@ -129,6 +132,8 @@ QList<int> TimelineModel::represent(Entry &e, const ChatMessage &previous)
         changed << IsPinnedRole;
     if (now.bodyHtml != before.bodyHtml)
         changed << BodyHtmlRole;
+    if (now.bodyPlain != before.bodyPlain)
+        changed << BodyPlainRole;
     if (now.authorName != before.authorName)
         changed << AuthorNameRole;
     if (now.avatarUrl != before.avatarUrl)
@@ -464,11 +469,18 @@ void TimelineModel::setMembers(const std::optional<QList<RoomMember>> &members)
     if (m_presenter.setMembers(members)) {
         for (int i = 0; i < m_entries.size(); ++i) {
             Entry &e = m_entries[i];
-            const QString html = m_presenter.bodyHtml(e.message);
-            if (html != e.shown.bodyHtml) {
-                e.shown.bodyHtml = html;
-                emitRowChanged(i, {BodyHtmlRole});
+            MarkdownRenderer::Rendered body = m_presenter.body(e.message);
+            QList<int> roles;
+            if (body.richText != e.shown.bodyHtml) {
+                e.shown.bodyHtml = std::move(body.richText);
+                roles << BodyHtmlRole;
             }
+            if (body.plainText != e.shown.bodyPlain) {
+                e.shown.bodyPlain = std::move(body.plainText);
+                roles << BodyPlainRole;
+            }
+            if (!roles.isEmpty())
+                emitRowChanged(i, roles);
         }
     }
     refreshAllContext();

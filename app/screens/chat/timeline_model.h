@@ -47,6 +47,7 @@ public:
         LinkPreviewsRole,
         PollRole,
         QuoteRole,
+        BodyPlainRole,
     };
     Q_ENUM(Role)
 

@@ -6,6 +6,7 @@
 #include "qml_test_support.h"
 #include "test_main.h"
 
+#include "screens/chat/message_body_renderer.h"
 #include "screens/chat/message_composer_state.h"
 #include "screens/chat/poll_dialog_state.h"
 
@@ -50,6 +51,11 @@ private slots:
     void bubbleShowsEachKind_data();
     void bubbleShowsEachKind();
     void reactionEmojiIsDrawnInColour();
+    void plainBodyLooksLikeItsRichText_data();
+    void plainBodyLooksLikeItsRichText();
+    void editorLooksLikeTheText_data();
+    void editorLooksLikeTheText();
+    void restingPointerMakesTheBodySelectable();
     void pinnedBubbleKeepsItsColour();
     void ownFileOffersDeleteAfterConfirmation();
 
@@ -204,6 +210,115 @@ void ChatViewsTest::reactionEmojiIsDrawnInColour()
         }
     }
     QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
+}
+
+void ChatViewsTest::plainBodyLooksLikeItsRichText_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::newRow("one line") << QStringLiteral("了解です。確認しておきます。");
+    QTest::newRow("emoji") << QStringLiteral("ありがとうございます、助かります 🙏");
+    QTest::newRow("line breaks") << QStringLiteral("一行目\n二行目\n三行目です");
+    QTest::newRow("wrapping")
+        << QStringLiteral("資料を共有フォルダに置きました。ご確認ください。").repeated(6);
+    QTest::newRow("latin and signs")
+        << QStringLiteral("Release 1.2 > 1.1 & \"notes\" (#42) it's done, a < b");
+}
+
+// A body without markup is drawn as plain text; it must look exactly as its rich text did:
+// the same height, and the same pixels.
+void ChatViewsTest::plainBodyLooksLikeItsRichText()
+{
+    QFETCH(QString, body);
+    const MarkdownRenderer::Rendered rendered =
+        MessageBodyRenderer::renderBodyBoth(body, {}, std::nullopt);
+    QVERIFY(!rendered.plainText.isEmpty());
+
+    const auto drawn = [&](const QString &plain, QImage *image) {
+        auto view = loadView(QStringLiteral("screens/chat/MessageBubble.qml"),
+                             {{QStringLiteral("bodyHtml"), rendered.richText},
+                              {QStringLiteral("bodyPlain"), plain},
+                              {QStringLiteral("authorName"), QStringLiteral("佐藤 花子")},
+                              {QStringLiteral("stampText"), QStringLiteral("10:00")}},
+                             {760, 420});
+        QVERIFY(view);
+        QQuickItem *text = findItem(view->rootObject(), QStringLiteral("bodyText"));
+        QVERIFY(isShown(text));
+        QCOMPARE(text->property("textFormat").toInt(),
+                 plain.isEmpty() ? int(Qt::RichText) : int(Qt::PlainText));
+        const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        *image = view->grabWindow().copy(box.toAlignedRect());
+    };
+    QImage rich;
+    QImage plain;
+    drawn(QString(), &rich);
+    drawn(rendered.plainText, &plain);
+    QVERIFY(!rich.isNull());
+    QCOMPARE(plain.size(), rich.size());
+    QCOMPARE(plain.convertToFormat(QImage::Format_ARGB32),
+             rich.convertToFormat(QImage::Format_ARGB32));
+}
+
+void ChatViewsTest::editorLooksLikeTheText_data()
+{
+    QTest::addColumn<qint64>("messageId"); // a body without markup
+    QTest::newRow("Japanese") << qint64(10408);
+    QTest::newRow("latin and emoji") << qint64(10410);
+    QTest::newRow("with attachments") << qint64(10413);
+    QTest::newRow("emoji") << qint64(10415);
+}
+
+// The selectable editor that takes a plain body's place draws the same text in the same
+// place: nothing moves or changes when it comes.
+void ChatViewsTest::editorLooksLikeTheText()
+{
+    QFETCH(qint64, messageId);
+    auto view = loadBubble(messageId, {760, 560});
+    QVERIFY(view);
+    QQuickItem *bubble = view->rootObject();
+    QQuickItem *text = findItem(bubble, QStringLiteral("bodyText"));
+    QVERIFY(isShown(text));
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    const QRect box =
+        text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
+    const qreal height = bubble->height();
+    const QImage before = view->grabWindow();
+
+    findItem(bubble, QStringLiteral("bodyBox"))->setProperty("editorWanted", true);
+    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyText"));
+    QVERIFY(editor && editor != text);
+    QVERIFY(!text->isVisible());
+    QCOMPARE(bubble->height(), height);
+    const QImage after = view->grabWindow();
+    QCOMPARE(after.copy(box).convertToFormat(QImage::Format_ARGB32),
+             before.copy(box).convertToFormat(QImage::Format_ARGB32));
+}
+
+// A plain body is a Text until the pointer rests on it; then the selectable editor takes
+// over. A body with markup has the editor from the start.
+void ChatViewsTest::restingPointerMakesTheBodySelectable()
+{
+    auto view = loadBubble(10408);
+    QVERIFY(view);
+    QQuickItem *bubble = view->rootObject();
+    QQuickItem *text = findItem(bubble, QStringLiteral("bodyText"));
+    QVERIFY(isShown(text));
+    QVERIFY(!text->property("selectByMouse").isValid());
+    const qreal height = bubble->height();
+
+    QTest::mouseMove(view.get(), centreOf(text));
+    QTRY_VERIFY(findItem(bubble, QStringLiteral("bodyText")) != text);
+    QQuickItem *editor = findItem(bubble, QStringLiteral("bodyText"));
+    QTRY_VERIFY(isShown(editor));
+    QVERIFY(!text->isVisible());
+    QVERIFY(editor->property("selectByMouse").toBool());
+    QVERIFY(editor->property("text").toString().contains(QStringLiteral("ありがとうございます")));
+    QCOMPARE(bubble->height(), height);
+
+    auto marked = loadBubble(10401);
+    QVERIFY(marked);
+    QVERIFY(findItem(marked->rootObject(), QStringLiteral("bodyText"))
+                ->property("selectByMouse")
+                .toBool());
 }
 
 void ChatViewsTest::pinnedBubbleKeepsItsColour()

@@ -141,6 +141,65 @@ private slots:
         QCOMPARE(shownText(render(markdown)).trimmed(), plain.trimmed());
     }
 
+    // A body without markup also comes as plain text, which views draw without rich text;
+    // it must read exactly as the rich text does, or the two drawings would differ.
+    void plainTextOnlyWithoutMarkup_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("plain"); // "" when the body needs rich text
+        QTest::newRow("sentence") << QStringLiteral("了解です。確認しておきます。")
+                                  << QStringLiteral("了解です。確認しておきます。");
+        QTest::newRow("emoji") << QStringLiteral("ありがとうございます、助かります 🙏")
+                               << QStringLiteral("ありがとうございます、助かります 🙏");
+        QTest::newRow("line breaks")
+            << QStringLiteral("一行目\n二行目\n三行目") << QStringLiteral("一行目\n二行目\n三行目");
+        QTest::newRow("hard break") << QStringLiteral("a  \nb") << QStringLiteral("a\nb");
+        QTest::newRow("entities and brackets") << QStringLiteral("5 > 3 &amp; 2 < 4 \"q\" 'a'")
+                                               << QStringLiteral("5 > 3 & 2 < 4 \"q\" 'a'");
+        QTest::newRow("escaped stars")
+            << QStringLiteral("\\*not bold\\*") << QStringLiteral("*not bold*");
+        QTest::newRow("outer spaces trimmed") << QStringLiteral("  x  ") << QStringLiteral("x");
+        QTest::newRow("bold") << QStringLiteral("午後は **14:00** から") << QString();
+        QTest::newRow("italic") << QStringLiteral("*とても*") << QString();
+        QTest::newRow("strikethrough") << QStringLiteral("~~金曜~~ 木曜") << QString();
+        QTest::newRow("code span") << QStringLiteral("`npm run build` です") << QString();
+        QTest::newRow("autolink") << QStringLiteral("https://example.com/a") << QString();
+        QTest::newRow("two paragraphs") << QStringLiteral("a\n\nb") << QString();
+        QTest::newRow("list") << QStringLiteral("- a\n- b") << QString();
+        QTest::newRow("quote") << QStringLiteral("> a") << QString();
+        QTest::newRow("heading") << QStringLiteral("# a") << QString();
+        QTest::newRow("table") << QStringLiteral("| a |\n|---|\n| 1 |") << QString();
+        QTest::newRow("code block") << QStringLiteral("```\nx\n```") << QString();
+        QTest::newRow("raw html") << QStringLiteral("a <i>x</i>") << QString();
+        QTest::newRow("run of spaces folds in rich text") << QStringLiteral("a  b") << QString();
+        QTest::newRow("ideographic space becomes a space in rich text")
+            << QStringLiteral("a\u3000b") << QString();
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QString();
+    }
+    void plainTextOnlyWithoutMarkup()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, plain);
+        const MarkdownRenderer::Rendered rendered = MarkdownRenderer::render(markdown);
+        QCOMPARE(rendered.plainText, plain);
+        QCOMPARE(rendered.richText, render(markdown));
+        if (!plain.isEmpty())
+            QCOMPARE(shownText(rendered.richText), plain);
+    }
+
+    void mentionsAreNeverPlain()
+    {
+        MentionNames names;
+        names.insert(3, QStringLiteral("高橋 結衣"));
+        const auto plain =
+            MessageBodyRenderer::renderBodyBoth(QStringLiteral("確認します"), names, 7);
+        QCOMPARE(plain.plainText, QStringLiteral("確認します"));
+        const auto mention =
+            MessageBodyRenderer::renderBodyBoth(QStringLiteral("@u3 確認します"), names, 7);
+        QCOMPARE(mention.plainText, QString());
+        QVERIFY(mention.richText.contains(QStringLiteral("高橋 結衣")));
+    }
+
     void quoteStyle()
     {
         const QString html =

@@ -96,8 +96,9 @@ private slots:
         QTest::addColumn<ChangedRoles>("changed");
         QTest::addColumn<std::optional<qint64>>("readUpTo");
 
+        // The bodies are plain text: an edit changes their plain form as well.
         const Roles edit{TimelineModel::MessageRole, TimelineModel::EditedRole,
-                         TimelineModel::BodyHtmlRole};
+                         TimelineModel::BodyHtmlRole, TimelineModel::BodyPlainRole};
         const Roles reaction{TimelineModel::MessageRole, TimelineModel::ReactionsRole};
         const Roles pin{TimelineModel::MessageRole, TimelineModel::IsPinnedRole};
 

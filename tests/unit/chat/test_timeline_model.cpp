@@ -213,6 +213,9 @@ private slots:
         QVERIFY2(html.contains(QStringLiteral("@高橋 結衣")), qPrintable(html));
         QVERIFY(!html.contains("@u3"));
         QVERIFY(!changed.isEmpty());
+        // A highlighted name needs rich text: the plain form goes.
+        QCOMPARE(role(model, 1, TimelineModel::BodyPlainRole).toString(), QString());
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(TimelineModel::BodyPlainRole));
     }
 
     void updatesInPlace()
@@ -276,9 +279,20 @@ private slots:
         QVERIFY(model.replace(reacted.copyWith(
             {.body = QStringLiteral("**直した**"), .editedAt = QDateTime::currentDateTime()})));
         QCOMPARE(changed.size(), 1);
+        // "本文" had a plain form; the bold edit has none.
         QCOMPARE(rolesAt(0), (QList<int>{TimelineModel::MessageRole, TimelineModel::BodyHtmlRole,
-                                         TimelineModel::EditedRole}));
+                                         TimelineModel::EditedRole, TimelineModel::BodyPlainRole}));
         QVERIFY(role(model, 2, TimelineModel::BodyHtmlRole).toString().contains("直した"));
+        QCOMPARE(role(model, 2, TimelineModel::BodyPlainRole).toString(), QString());
+
+        changed.clear();
+        QVERIFY(
+            model.replace(model.messageById(2)->copyWith({.body = QStringLiteral("直しました")})));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(rolesAt(0), (QList<int>{TimelineModel::MessageRole, TimelineModel::BodyHtmlRole,
+                                         TimelineModel::BodyPlainRole}));
+        QCOMPARE(role(model, 2, TimelineModel::BodyPlainRole).toString(),
+                 QStringLiteral("直しました"));
 
         // The same message again changes nothing.
         changed.clear();
