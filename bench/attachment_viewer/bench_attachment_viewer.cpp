@@ -8,6 +8,8 @@
 #include "services/mobile_api_service.h"
 #include "tamiro_app.h"
 
+#include "resident_memory.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -47,17 +49,6 @@ QByteArray pdfBytes(int pages)
     }
     painter.end();
     return bytes;
-}
-
-qint64 rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
 }
 
 QQuickItem *findItem(QQuickItem *root, const QString &name)
@@ -138,18 +129,17 @@ int main(int argc, char **argv)
     std::printf("first page drawn (download + render): %lld ms\n", static_cast<long long>(first));
 
     auto *pages = qobject_cast<QQuickItem *>(findItem(view.contentItem(), "pdfPages"));
-    const qint64 before = rssKb();
-    qint64 peak = before;
+    const double before = bench::residentMegabytes();
+    double peak = before;
     while (pages && !pages->property("atYEnd").toBool()) {
         pages->setProperty("contentY", pages->property("contentY").toReal() + 400);
         QTest::qWaitFor([&] { return pageDrawn(view); }, 2000);
         QTest::qWait(5);
-        peak = std::max(peak, rssKb());
+        peak = std::max(peak, bench::residentMegabytes());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::printf("memory growth while scrolling to page 50: peak %+lld MB, at the end %+lld MB\n",
-                static_cast<long long>((peak - before) / 1024),
-                static_cast<long long>((rssKb() - before) / 1024));
+    std::printf("memory growth while scrolling to page 50: peak %+.0f MB, at the end %+.0f MB\n",
+                peak - before, bench::residentMegabytes() - before);
 
     QMetaObject::invokeMethod(view.rootObject(), "close");
     QTest::qWait(50);

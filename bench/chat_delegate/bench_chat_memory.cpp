@@ -13,6 +13,8 @@
 #include "providers/auth_providers.h"
 #include "screens/chat/chat_screen_state.h"
 
+#include "resident_memory.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,18 +27,6 @@ using namespace tamiro;
 using namespace tamiro::test;
 
 namespace {
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // `count` messages made from the fixture's records with fresh ids below `below`, oldest first.
 QList<ChatMessage> olderMessages(int count, qint64 below)
@@ -114,7 +104,7 @@ int main(int argc, char **argv)
                          15000))
         qFatal("no sign-in");
 
-    const double start = residentMegabytes();
+    const double start = bench::residentMegabytes();
     double small = 0;
     int smallRows = 0;
     {
@@ -122,7 +112,7 @@ int main(int argc, char **argv)
         scrollThrough(*view);
         auto *state = view->rootObject()->property("viewModel").value<ChatScreenState *>();
         smallRows = state->timeline()->rowCount();
-        small = residentMegabytes();
+        small = bench::residentMegabytes();
     }
     QTest::qWait(200);
 
@@ -136,7 +126,7 @@ int main(int argc, char **argv)
             olderMessages(5000 - state->timeline()->rowCount(), oldest));
         largeRows = state->timeline()->rowCount();
         scrollThrough(*view);
-        large = residentMegabytes();
+        large = bench::residentMegabytes();
     }
 
     std::printf("chat screen memory (resident set)\n");

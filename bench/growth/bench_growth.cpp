@@ -14,6 +14,8 @@
 #include "screens/chat/chat_screen_state.h"
 #include "services/current_version.h"
 
+#include "resident_memory.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QQuickView>
@@ -29,18 +31,6 @@ using namespace tamiro::testing;
 
 namespace {
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 struct Sample {
     double rss = 0;
     double trimmed = 0;
@@ -52,9 +42,9 @@ Sample sample()
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Sample s;
-    s.rss = residentMegabytes();
+    s.rss = bench::residentMegabytes();
     malloc_trim(0);
-    s.trimmed = residentMegabytes();
+    s.trimmed = bench::residentMegabytes();
     return s;
 }
 
