@@ -173,7 +173,8 @@ void ChatScreenJumpTest::jumpKeepsTheRowInView()
         QCOMPARE(model->rowCount(), rowsUpToTargetPage);
     QTRY_VERIFY_WITH_TIMEOUT(!state->loadingOlder(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(inView(list, rowOf(list, target)), 5000);
-    QVERIFY(highlightLit(rowOf(list, target)));
+    // A row made after the jump lights up over its colour animation.
+    QTRY_VERIFY_WITH_TIMEOUT(highlightLit(rowOf(list, target)), 2000);
     QCOMPARE(
         findItem(rowOf(list, target), QStringLiteral("highlight"))->property("radius").toReal(),
         6.0);
