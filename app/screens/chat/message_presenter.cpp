@@ -61,11 +61,6 @@ MessagePresentation MessagePresenter::present(const ChatMessage &m)
     return p;
 }
 
-QString MessagePresenter::bodyHtml(const ChatMessage &message)
-{
-    return m_renderer.render(message, m_names, m_selfUserId);
-}
-
 MarkdownRenderer::Rendered MessagePresenter::body(const ChatMessage &message)
 {
     return m_renderer.renderBoth(message, m_names, m_selfUserId);

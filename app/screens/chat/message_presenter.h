@@ -45,8 +45,7 @@ public:
     // --- presenting -------------------------------------------------------------------------
     MessagePresentation present(const ChatMessage &message);
     // The parts alone, for a context change that touches only one of them.
-    QString bodyHtml(const ChatMessage &message);
-    // The rich text and, for a body without markup, its plain text.
+    // The body's rich text and, for a body without markup, its plain text.
     MarkdownRenderer::Rendered body(const ChatMessage &message);
     QVariantList attachments(const ChatMessage &message) const;
     QVariant poll(const ChatMessage &message) const;
