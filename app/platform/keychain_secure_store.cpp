@@ -1,8 +1,8 @@
 #include "platform/keychain_secure_store.h"
 
-#include <qt6keychain/keychain.h>
+#include "services/signal_wait.h"
 
-#include <QCoroSignal>
+#include <qt6keychain/keychain.h>
 
 #include <chrono>
 
@@ -29,7 +29,7 @@ QCoro::Task<bool> run(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, kJobTimeout);
+    const bool finished = co_await waitForSignal(job, &QKeychain::Job::finished, kJobTimeout);
     if (!finished)
         fail(QStringLiteral("secure store did not answer"));
     if (job->error() == QKeychain::EntryNotFound)

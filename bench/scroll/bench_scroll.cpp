@@ -4,7 +4,9 @@
 // attachments), scrolled from the newest to the oldest at a steady 3,000 px/s. Every frame's
 // time (from one frame swapped to the next) is recorded; prints p50, p99 and the share over
 // 16.7 ms, beside the same scroll over the same model with a naive delegate (one Text with
-// Qt's own Markdown per message) in the same process.
+// Qt's own Markdown per message) in the same process. The render thread's part of each frame
+// (rendering started to frame swapped: the rasteriser's work under a software GL) is printed
+// beside it, which tells drawing cost from the GUI thread's (making rows, laying out text).
 //
 // Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
 // Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
@@ -47,7 +49,19 @@ struct Figures {
     double max = 0;
     double latePercent = 0;
     double seconds = 0;
+    // The render thread's share of a frame: from rendering started (after the sync with the
+    // GUI thread) to the frame swapped, which is where a software rasteriser does its work.
+    double renderP50 = 0;
+    double renderP99 = 0;
 };
+
+// The value at quantile q of sorted `times`.
+double quantile(const QList<double> &times, double q)
+{
+    return times.isEmpty()
+               ? 0
+               : times.at(std::min<qsizetype>(times.size() - 1, qsizetype(q * times.size())));
+}
 
 // Room 2's messages as the service sends them (the newest page), oldest first.
 QJsonArray demoRecords(ProviderContainer &container)
@@ -81,14 +95,27 @@ QList<ChatMessage> copiesOf(const QJsonArray &records, int count, qint64 below)
 Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
 {
     QMutex mutex;
-    QList<qint64> swaps; // nanoseconds on `clock`
+    QList<qint64> swaps;   // nanoseconds on `clock`
+    QList<double> renders; // ms
+    qint64 renderStart = -1;
     QElapsedTimer clock;
     clock.start();
+    const auto rendering = QObject::connect(
+        &window, &QQuickWindow::beforeRendering, &window,
+        [&] {
+            QMutexLocker lock(&mutex);
+            renderStart = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     const auto swapped = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [&] {
             QMutexLocker lock(&mutex);
-            swaps.append(clock.nsecsElapsed());
+            const qint64 now = clock.nsecsElapsed();
+            swaps.append(now);
+            if (renderStart >= 0)
+                renders.append((now - renderStart) / 1e6);
+            renderStart = -1;
         },
         Qt::DirectConnection);
 
@@ -113,6 +140,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
     QTest::qWait(100);
     QObject::disconnect(step);
     QObject::disconnect(swapped);
+    QObject::disconnect(rendering);
 
     QList<double> times;
     {
@@ -120,6 +148,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
         for (int i = 1; i < swaps.size(); ++i)
             times.append((swaps.at(i) - swaps.at(i - 1)) / 1e6);
     }
+    std::sort(renders.begin(), renders.end());
     Figures f;
     if (times.isEmpty())
         return f;
@@ -129,20 +158,20 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
                     std::count_if(times.begin(), times.end(), [](double t) { return t > 16.7; }) /
                     times.size();
     std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times.at(std::min<qsizetype>(times.size() - 1, qsizetype(q * times.size())));
-    };
-    f.p50 = at(0.50);
-    f.p99 = at(0.99);
+    f.p50 = quantile(times, 0.50);
+    f.p99 = quantile(times, 0.99);
     f.max = times.last();
+    f.renderP50 = quantile(renders, 0.50);
+    f.renderP99 = quantile(renders, 0.99);
     return f;
 }
 
 void print(const char *name, const Figures &f)
 {
     std::printf("  %-34s frames %6d in %6.1f s   p50 %6.2f ms   p99 %6.2f ms   max %7.2f ms"
-                "   over 16.7 ms %5.2f %%\n",
-                name, f.frames, f.seconds, f.p50, f.p99, f.max, f.latePercent);
+                "   over 16.7 ms %5.2f %%   render p50 %5.2f ms, p99 %5.2f ms\n",
+                name, f.frames, f.seconds, f.p50, f.p99, f.max, f.latePercent, f.renderP50,
+                f.renderP99);
 }
 
 } // namespace

@@ -83,6 +83,20 @@ void ChatScreenState::setMessageId(qint64 messageId)
         m_jump->jumpTo(messageId);
 }
 
+int ChatScreenState::highlightDurationMs() const
+{
+    return int(m_options.highlightDuration.count());
+}
+
+void ChatScreenState::setHighlightDurationMs(int ms)
+{
+    if (ms <= 0 || ms == highlightDurationMs())
+        return;
+    m_options.highlightDuration = std::chrono::milliseconds(ms);
+    m_jump->setHighlightDuration(m_options.highlightDuration);
+    emit highlightDurationChanged();
+}
+
 bool ChatScreenState::empty() const
 {
     return !m_loading && m_timeline->isEmpty();

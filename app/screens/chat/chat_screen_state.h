@@ -76,6 +76,10 @@ class ChatScreenState : public tamiro::ScreenState {
     Q_PROPERTY(bool hasQuoteTarget READ hasQuoteTarget NOTIFY quoteTargetChanged)
     Q_PROPERTY(qint64 highlightedMessageId READ highlightedMessageIdValue NOTIFY
                    highlightedMessageIdChanged)
+    // How long a jumped-to message stays marked, in ms (ChatScreenOptions::highlightDuration
+    // for screens made by QML). A highlight showing now lasts this long from now.
+    Q_PROPERTY(int highlightDuration READ highlightDurationMs WRITE setHighlightDurationMs NOTIFY
+                   highlightDurationChanged)
 
 public:
     // QML-created screens use the application's container.
@@ -90,6 +94,8 @@ public:
     qint64 messageId() const { return m_messageId; }
     // A new non-zero id on a started screen is a new focus target.
     void setMessageId(qint64 messageId);
+    int highlightDurationMs() const;
+    void setHighlightDurationMs(int ms);
 
     TimelineModel *timeline() const { return m_timeline; }
     MessageComposerState *composer() const { return m_composer; }
@@ -150,6 +156,7 @@ signals:
     void mentionCandidatesChanged();
     void quoteTargetChanged();
     void highlightedMessageIdChanged();
+    void highlightDurationChanged();
     // Bring this model row into view, centred (the view calls ListView.positionViewAtIndex).
     void scrollToRowRequested(int row, bool animated);
     // A send succeeded: the composer clears its text, files and draft.

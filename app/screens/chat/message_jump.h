@@ -32,6 +32,15 @@ public:
                 int maxOlderPages, QObject *parent = nullptr);
 
     void jumpTo(qint64 messageId);
+    // A highlight showing now lasts this long from now.
+    void setHighlightDuration(std::chrono::milliseconds duration)
+    {
+        m_highlightTimer.setInterval(duration);
+    }
+    std::chrono::milliseconds highlightDuration() const
+    {
+        return m_highlightTimer.intervalAsDuration();
+    }
     std::optional<qint64> highlighted() const { return m_highlighted; }
 
 signals:

@@ -4,10 +4,10 @@
 #include "services/log.h"
 #include "services/realtime/realtime_connect_signal.h"
 #include "services/realtime/realtime_frames.h"
+#include "services/signal_wait.h"
 #include "services/token_storage.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QWebSocket>
 
@@ -232,8 +232,8 @@ QCoro::Task<> RealtimeService::ensureConnected()
         if (!signal->isDone()) {
             // The attempt completes the signal itself within its time limit; the margin only
             // keeps this wait from outliving a stuck attempt.
-            co_await qCoro(signal.get(), &ConnectSignal::finished,
-                           m_options.connectTimeout + std::chrono::seconds(1));
+            co_await waitForSignal(signal.get(), &ConnectSignal::finished,
+                                   m_options.connectTimeout + std::chrono::seconds(1));
         }
         if (!signal->isDone())
             throw RealtimeError(kTimeoutMessage);
@@ -254,7 +254,8 @@ QCoro::Task<> RealtimeService::ensureConnected()
         log(QStringLiteral("connecting to ") + wsUrl().toString());
         openSocket();
         if (!signal->isDone())
-            co_await qCoro(signal.get(), &ConnectSignal::finished, m_options.connectTimeout);
+            co_await waitForSignal(signal.get(), &ConnectSignal::finished,
+                                   m_options.connectTimeout);
         if (!self)
             co_return;
         if (!signal->isDone())

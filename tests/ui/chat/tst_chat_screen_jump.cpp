@@ -93,8 +93,8 @@ void ChatScreenJumpTest::initTestCase()
     QVERIFY2(m_server.start({.seedDemo = true}), qPrintable(m_server.errorString()));
     m_store->insert(TokenStorage::tokenKey, m_server.issueToken("hina.sato@example.jp"));
     m_store->insert(TokenStorage::tenantKey, QStringLiteral("acme"));
-    m_container = std::make_unique<ProviderContainer>(
-        accountOverrides(m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>()));
+    m_container = std::make_unique<ProviderContainer>(accountOverrides(
+        m_server.origin(), m_store, std::make_shared<testing::FakeSignInBrowser>()));
     // Screens made by QML reach the services through the application scope.
     AppScope::setContainer(m_container.get());
     m_container->read(authStateProvider);
@@ -162,6 +162,11 @@ void ChatScreenJumpTest::jumpKeepsTheRowInView()
     QQuickItem *list = findItem(view->rootObject(), QStringLiteral("timeline"));
     QVERIFY(list);
     QCOMPARE(model->rowCount(), int(page(std::nullopt).messages().size()));
+    // Long enough for the checks below also in a slow (sanitizer) build, where fetching the
+    // older page and bringing the row into view can outlast the product's two seconds; it is
+    // cut short below.
+    state->setProperty("highlightDuration", 60000);
+    QCOMPARE(state->property("highlightDuration").toInt(), 60000);
 
     view->rootObject()->setProperty("messageId", int(target));
     QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(target), 15000);
@@ -174,7 +179,7 @@ void ChatScreenJumpTest::jumpKeepsTheRowInView()
     QTRY_VERIFY_WITH_TIMEOUT(!state->loadingOlder(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(inView(list, rowOf(list, target)), 5000);
     // A row made after the jump lights up over its colour animation.
-    QTRY_VERIFY_WITH_TIMEOUT(highlightLit(rowOf(list, target)), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(highlightLit(rowOf(list, target)), 5000);
     QCOMPARE(
         findItem(rowOf(list, target), QStringLiteral("highlight"))->property("radius").toReal(),
         6.0);
@@ -185,7 +190,8 @@ void ChatScreenJumpTest::jumpKeepsTheRowInView()
     saveScreenshot(*view, QStringLiteral("chat_screen_jump_%1_%2").arg(pagesBack).arg(indexInPage));
 
     // Once the highlight is over, the list no longer holds on to the row.
-    QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(), 10000);
+    state->setProperty("highlightDuration", 200);
+    QTRY_COMPARE_WITH_TIMEOUT(state->highlightedMessageId(), std::optional<qint64>(), 5000);
     QCOMPARE(list->property("anchoredRow").toInt(), -1);
 }
 
