@@ -7,3 +7,6 @@ tamiro_add_test(test_catch_up_soak
   LABELS soak
   TIMEOUT 600)
 add_dependencies(test_catch_up_soak tamiro-devserver)
+# Alone: its waits are for a server process of its own, which a second test beside it (under
+# the sanitizers, several times slower) can starve past them.
+set_tests_properties(test_catch_up_soak PROPERTIES RUN_SERIAL TRUE)
