@@ -44,6 +44,11 @@ void applyApplicationSettings()
     QFont font = QGuiApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Color Emoji")});
     QGuiApplication::setFont(font);
+    // Text from the platform's own rasterised glyphs rather than distance fields: sharper
+    // Japanese at chat sizes, and far cheaper to draw where the GPU is a software one (virtual
+    // desktops, remote sessions), where distance-field text took most of each frame while
+    // scrolling. Nothing of ours scales text, which is where distance fields would look better.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     CursorBlinkTimeout::install();
 }
 
