@@ -64,11 +64,7 @@ void ChatScreenState::deleteMessage(qint64 id)
     runAction(
         QStringLiteral("削除に失敗: "),
         [id](MobileApiService &api, QString tenant) { return api.deleteMessage(tenant, id); },
-        [this, id] {
-            apply(reduce(MessageDeletedEvent{id}));
-            if (m_quoteTarget && m_quoteTarget->id() == id)
-                clearQuoteTarget();
-        });
+        [this, id] { apply(reduce(MessageDeletedEvent{id})); });
 }
 
 void ChatScreenState::togglePin(qint64 id)

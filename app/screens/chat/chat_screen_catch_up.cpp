@@ -95,6 +95,9 @@ QCoro::Task<QList<qint64>> ChatScreenState::catchUpOnce(QString tenant)
         m_timeline->merge(read.messages, read.older, readUpTo);
     if (read.hasMore)
         setHasMore(*read.hasMore);
+    // A quoted message deleted while the connection was away leaves the composer too.
+    if (m_quoteTarget && !m_timeline->contains(m_quoteTarget->id()))
+        clearQuoteTarget();
     logLine(QStringLiteral("Chat"),
             QStringLiteral("caught up room %1: %2 pages, %3 new, %4 changed, %5 gone")
                 .arg(m_roomId)

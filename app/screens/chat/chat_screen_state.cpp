@@ -396,6 +396,9 @@ bool ChatScreenState::apply(const TimelineChange &change)
         m_timeline->removeId(change.messageId);
         if (m_timeline->isEmpty())
             emit emptyChanged();
+        // Deleted here, on another device or by a moderator: no reply may quote it any more.
+        if (m_quoteTarget && m_quoteTarget->id() == change.messageId)
+            clearQuoteTarget();
         break;
     }
     return false;

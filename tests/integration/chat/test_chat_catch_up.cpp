@@ -67,6 +67,9 @@ private slots:
         QAbstractItemModelTester tester(state->timeline(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<ChatMessage> held = state->timeline()->messages();
+        // Quoted in the composer, and deleted in the gap.
+        state->setQuoteTarget(held.at(20).id());
+        QVERIFY(state->hasQuoteTarget());
 
         // The connection goes; meanwhile another member changes the conversation.
         m_server->testMode().dropAllWebSockets();
@@ -89,6 +92,7 @@ private slots:
         QCOMPARE(described(state->timeline()->messages()),
                  described(serverNewest(state->timeline()->rowCount())));
         QVERIFY(!state->timeline()->contains(held.at(20).id()));
+        QVERIFY(!state->hasQuoteTarget());
         QVERIFY(!state->timeline()->contains(second));
         QCOMPARE(state->timeline()->messages().first().id(), held.first().id());
         QCOMPARE(resets.size(), 0);
@@ -114,8 +118,7 @@ private slots:
         using std::chrono::milliseconds;
         m_server->testMode().delayPath("/api/mobile/acme/rooms/3/messages", milliseconds(1000),
                                        "GET");
-        m_server->testMode().delayPath("/api/mobile/acme/rooms/3/read", milliseconds(1500),
-                                       "POST");
+        m_server->testMode().delayPath("/api/mobile/acme/rooms/3/read", milliseconds(1500), "POST");
         auto c = container();
         ChatScreenState state(c.get(), fastOptions());
         QSignalSpy caughtUp(&state, &ChatScreenState::caughtUp);
@@ -203,9 +206,7 @@ private:
         state->start();
         // Live from here on: what the socket misses after a drop is the catch-up's.
         const QString line = QStringLiteral("[Realtime] subscribed: private-room.3");
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(line) && !state->loading(), kTimeout);
-        }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(line) && !state->loading(), kTimeout); }();
         m_log.clear();
         return state;
     }

@@ -321,10 +321,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state->timeline()->messageById(id)->reactionSummary().isEmpty(),
                                  kTimeout);
 
-        // Deleted.
+        // Deleted, while the composer quotes it: the quote goes with it.
+        state->setQuoteTarget(id);
+        QVERIFY(state->hasQuoteTarget());
         broadcast(channel, deleted, {{"message_id", id}, {"chat_room_id", devTeam}});
         QTRY_VERIFY_WITH_TIMEOUT(!state->timeline()->contains(id), kTimeout);
         QCOMPARE(state->timeline()->rowCount(), before);
+        QVERIFY(!state->hasQuoteTarget());
     }
 
     void realEventsFromAnotherMember()
