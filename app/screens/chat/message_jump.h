@@ -37,10 +37,6 @@ public:
     {
         m_highlightTimer.setInterval(duration);
     }
-    std::chrono::milliseconds highlightDuration() const
-    {
-        return m_highlightTimer.intervalAsDuration();
-    }
     std::optional<qint64> highlighted() const { return m_highlighted; }
 
 signals:
