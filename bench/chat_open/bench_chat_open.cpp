@@ -15,6 +15,7 @@
 // with the server on the same thread every step of a request waited through such a sleep.
 
 #include "backend_fixture.h"
+#include "event_wait.h"
 #include "memory_preferences.h"
 
 #include "providers/app_scope.h"
@@ -27,7 +28,6 @@
 #include "services/token_storage.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -53,23 +52,9 @@
 using namespace tamiro;
 using namespace tamiro::testing;
 
-namespace {
+using tamiro::bench::waitUntil;
 
-// Runs the event loop until `done` holds or `timeoutMs` passes, waking as soon as something
-// happens.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    }
-    return true;
-}
+namespace {
 
 double percentile(QList<double> values, double p)
 {

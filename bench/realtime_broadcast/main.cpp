@@ -5,9 +5,10 @@
 //
 //   bench_realtime_broadcast [--clients N] [--messages M] [--devserver PATH]
 
+#include "event_wait.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,9 +21,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
+
+using tamiro::bench::waitUntil;
 
 namespace {
 
@@ -30,17 +32,6 @@ const QString kPoster = QStringLiteral("hina.sato@example.jp");       // user 1
 const QString kListener = QStringLiteral("hiroto.suzuki@example.jp"); // user 2, in room 2
 const QString kTenant = QStringLiteral("acme");
 const int kRoomId = 2;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 QJsonObject decodeObject(const QByteArray &bytes)
 {

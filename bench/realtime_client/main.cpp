@@ -13,6 +13,7 @@
 //   bench_realtime_client [K ...]     default: 1000 10000
 
 #include "dev_server.h"
+#include "event_wait.h"
 #include "memory_secure_store.h"
 #include "pusher_server.h"
 #include "services/api_client.h"
@@ -22,8 +23,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
@@ -33,12 +32,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 
 #include <sys/resource.h>
 
 using namespace tamiro;
 using tamiro::devserver::DevServer;
+
+using tamiro::bench::waitUntil;
 
 namespace {
 
@@ -58,23 +58,6 @@ double wallMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passes.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    // The loop sleeps in its own wait, so that the thread's CPU time is the client's work; a
-    // tick wakes it for conditions that change on other threads.
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // A message as the service broadcasts it on "message.sent" (about 600 bytes of JSON).

@@ -7,6 +7,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/bench/sidebar/bench_sidebar [samples]
 
+#include "event_wait.h"
 #include "memory_secure_store.h"
 
 #include "dev_server.h"
@@ -33,6 +34,8 @@
 #include <cstdio>
 
 using namespace tamiro;
+
+using tamiro::bench::waitUntil;
 
 namespace {
 
@@ -69,18 +72,6 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
         if (QQuickItem *found = findItem(child, name))
             return found;
     return nullptr;
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
