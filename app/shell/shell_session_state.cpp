@@ -168,6 +168,7 @@ void ShellSessionState::onStart()
         [this](const AsyncValue<QList<Room>> &rooms) {
             syncSubscriptions(roomsOf(rooms));
             noticeCaughtUp(m_roomsBeforeCatchUp, rooms);
+            reloadIfWaiting(roomsProvider, m_roomsReloadWaiting, rooms);
         },
         true));
     m_dmListener = std::make_unique<Subscription>(c.listen(
@@ -175,6 +176,7 @@ void ShellSessionState::onStart()
         [this](const AsyncValue<QList<Room>> &rooms) {
             syncSubscriptions(roomsOf(rooms));
             noticeCaughtUp(m_dmsBeforeCatchUp, rooms);
+            reloadIfWaiting(dmListProvider, m_dmsReloadWaiting, rooms);
         },
         true));
 
@@ -228,8 +230,8 @@ void ShellSessionState::onRealtimeEvent(const RealtimeEvent &event)
     ProviderContainer *c = container();
     if (m_disposed || !c || (!messageEvent && !unreadEvent))
         return;
-    c->invalidate(roomsProvider);
-    c->invalidate(dmListProvider);
+    reloadList(roomsProvider, m_roomsReloadWaiting);
+    reloadList(dmListProvider, m_dmsReloadWaiting);
     if (unreadEvent)
         refreshTenants();
     if (kind == ChatEventKind::MessageSent && m_showsToasts)
@@ -238,20 +240,57 @@ void ShellSessionState::onRealtimeEvent(const RealtimeEvent &event)
 
 QCoro::Task<> ShellSessionState::refreshTenants()
 {
-    QPointer self(this);
-    if (m_disposed || !container())
+    if (m_refreshingTenants) {
+        m_tenantsRefreshWaiting = true;
         co_return;
-    QPointer<ProviderContainer> scope(container());
-    try {
-        const std::shared_ptr<AuthService> auth = scope->read(authServiceProvider);
-        const AuthResult result = co_await auth->fetchMe();
-        if (!self || self->m_disposed || !scope)
-            co_return;
-        authStateProvider.notifier(*scope)->setLoggedIn(result.user, result.tenants,
-                                                        result.appVersions);
-    } catch (...) {
-        // The next tick tries again.
     }
+    QPointer self(this);
+    m_refreshingTenants = true;
+    do {
+        m_tenantsRefreshWaiting = false;
+        if (m_disposed || !container())
+            break;
+        QPointer<ProviderContainer> scope(container());
+        try {
+            const std::shared_ptr<AuthService> auth = scope->read(authServiceProvider);
+            const AuthResult result = co_await auth->fetchMe();
+            if (!self)
+                co_return;
+            if (m_disposed || !scope)
+                break;
+            authStateProvider.notifier(*scope)->setLoggedIn(result.user, result.tenants,
+                                                            result.appVersions);
+        } catch (...) {
+            if (!self)
+                co_return;
+            // The next tick tries again.
+        }
+    } while (m_tenantsRefreshWaiting);
+    m_refreshingTenants = false;
+}
+
+void ShellSessionState::reloadList(const FutureProvider<QList<Room>> &list, bool &waiting)
+{
+    ProviderContainer *c = container();
+    if (m_disposed || !c)
+        return;
+    if (c->read(list).isLoading()) {
+        waiting = true;
+        return;
+    }
+    waiting = false;
+    c->invalidate(list);
+}
+
+void ShellSessionState::reloadIfWaiting(const FutureProvider<QList<Room>> &list, bool &waiting,
+                                        const AsyncValue<QList<Room>> &value)
+{
+    if (value.isLoading() || !waiting)
+        return;
+    waiting = false;
+    // Not from inside the cell's own change notification.
+    QMetaObject::invokeMethod(
+        this, [this, &list, &waiting] { reloadList(list, waiting); }, Qt::QueuedConnection);
 }
 
 void ShellSessionState::updateBadge(qint64 count)

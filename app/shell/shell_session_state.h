@@ -21,6 +21,7 @@
 
 namespace tamiro {
 
+template <class T> class FutureProvider;
 class RealtimeService;
 class Subscription;
 class WindowsNotifier;
@@ -95,7 +96,17 @@ private:
     void onFirstFrame();
     void takeOver(ShellSessionState &previous);
     WindowsNotifier &notifier() const;
+    // One refresh of the account and tenants at a time: asked again while one runs, it runs once
+    // more after it.
     QCoro::Task<> refreshTenants();
+    // Reloads a list after an event. While the list is being fetched, the reload waits for that
+    // fetch to end (`waiting`), and any number of events meanwhile make that one reload: a burst
+    // of events (a busy room, a slow server) costs one request in flight and one after it, not a
+    // request per event that the server must still answer.
+    void reloadList(const FutureProvider<QList<Room>> &list, bool &waiting);
+    // The list's cell changed: a reload that waited for the fetch runs now that it has ended.
+    void reloadIfWaiting(const FutureProvider<QList<Room>> &list, bool &waiting,
+                         const AsyncValue<QList<Room>> &value);
     QCoro::Task<> maybeShowDesktopNotification(RealtimeEvent event);
     // A reloaded list during a catch-up: rooms whose unread count rose against `before` get
     // their summary toast, then `before` is spent.
@@ -126,6 +137,10 @@ private:
     std::unique_ptr<Subscription> m_dmListener;
     std::unique_ptr<Subscription> m_unreadListener;
     std::optional<qint64> m_ownUserId;
+    bool m_roomsReloadWaiting = false;
+    bool m_dmsReloadWaiting = false;
+    bool m_refreshingTenants = false;
+    bool m_tenantsRefreshWaiting = false;
     // Unread counts by room as they stood when a catch-up began, one per list, until the
     // list has loaded again.
     std::optional<QHash<qint64, qint64>> m_roomsBeforeCatchUp;

@@ -66,6 +66,7 @@ private slots:
     void missedMessagesToastOncePerRoomAfterReconnect();
     void deletedMessageReloadsWithoutToast();
     void unreadEventReloadsAndRefreshesTenants();
+    void eventBurstReloadsOnceAfterTheRunningFetch();
     void refreshTimerAsksWhoIAm();
     void badgeFollowsTheTotal();
     void narrowParametersBadgeAsMobileWithoutToasts();
@@ -493,6 +494,44 @@ void TestHomeShellDevserver::unreadEventReloadsAndRefreshesTenants()
     const qint64 before = sakuraUnread();
     m_server.realtime().broadcast("private-user.1", "App\\Events\\TenantUnreadChanged", {});
     QTRY_COMPARE_WITH_TIMEOUT(sakuraUnread(), before + 1, kTimeout);
+}
+
+void TestHomeShellDevserver::eventBurstReloadsOnceAfterTheRunningFetch()
+{
+    // A busy tenant and a slow server: events arrive faster than the lists and the account are
+    // answered. Each burst costs the request in flight and one after it, never one per event.
+    auto c = container();
+    auto shell = startedShell(*c);
+    QVERIFY(channelLive(*c, "private-user.1"));
+    for (const QString path :
+         {"/api/mobile/acme/rooms", "/api/mobile/acme/dm", "/api/mobile/auth/me"})
+        m_server.testMode().delayPath(path, 400ms, "GET");
+    m_server.testMode().clearRequests();
+    for (int i = 0; i < 8; ++i) {
+        m_server.realtime().broadcast("private-room.1", "message.sent",
+                                      messageData(1, 2, "鈴木 大翔", QString::number(i)));
+        if (i % 2 == 0)
+            m_server.realtime().broadcast("private-user.1", "tenant.unread.changed",
+                                          {{"tenant_code", "acme"}, {"unread_count", i}});
+    }
+    const auto requestsTo = [&](const QString &path) {
+        return m_server.testMode().requestsTo(path).size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/api/mobile/acme/rooms"), 2, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/api/mobile/acme/dm"), 2, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/api/mobile/auth/me"), 2, kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(c->read(roomsProvider).hasData() && c->read(dmListProvider).hasData(),
+                             kTimeout);
+    QTest::qWait(600); // longer than a delayed answer: a third reload would have been asked
+    QCOMPARE(requestsTo("/api/mobile/acme/rooms"), 2);
+    QCOMPARE(requestsTo("/api/mobile/acme/dm"), 2);
+    QCOMPARE(requestsTo("/api/mobile/auth/me"), 2);
+
+    // Once the lists have settled, the next event reloads at once.
+    m_server.testMode().clearRequests();
+    m_server.realtime().broadcast("private-room.1", "message.deleted",
+                                  {{"message_id", 1}, {"chat_room_id", 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/api/mobile/acme/rooms"), 1, kTimeout);
 }
 
 void TestHomeShellDevserver::refreshTimerAsksWhoIAm()
