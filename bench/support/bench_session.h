@@ -19,8 +19,12 @@
 namespace tamiro::bench {
 
 // The client's own log lines would drown the figures: only warnings and worse are printed.
+// TAMIRO_BENCH_VERBOSE=1 keeps every line (for Qt's own diagnostics, such as the scene graph's
+// QSG_RENDERER_DEBUG=render batch counts).
 inline void printOnlyWarnings()
 {
+    if (qEnvironmentVariableIntValue("TAMIRO_BENCH_VERBOSE") > 0)
+        return;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type >= QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
