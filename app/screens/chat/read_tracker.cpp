@@ -28,6 +28,23 @@ void ReadTracker::startPolling()
 
 QCoro::Task<> ReadTracker::markRead()
 {
+    if (m_markingRead) {
+        m_markReadAgain = true;
+        co_return;
+    }
+    QPointer self(this);
+    m_markingRead = true;
+    do {
+        m_markReadAgain = false;
+        co_await markReadOnce();
+        if (!self)
+            co_return;
+    } while (m_markReadAgain);
+    m_markingRead = false;
+}
+
+QCoro::Task<> ReadTracker::markReadOnce()
+{
     QPointer<ProviderContainer> scope(m_container);
     if (!scope || !m_timeline)
         co_return;
@@ -48,6 +65,23 @@ QCoro::Task<> ReadTracker::markRead()
 }
 
 QCoro::Task<> ReadTracker::loadReceipts()
+{
+    if (m_loadingReceipts) {
+        m_loadReceiptsAgain = true;
+        co_return;
+    }
+    QPointer self(this);
+    m_loadingReceipts = true;
+    do {
+        m_loadReceiptsAgain = false;
+        co_await loadReceiptsOnce();
+        if (!self)
+            co_return;
+    } while (m_loadReceiptsAgain);
+    m_loadingReceipts = false;
+}
+
+QCoro::Task<> ReadTracker::loadReceiptsOnce()
 {
     QPointer self(this);
     if (!m_container)

@@ -29,11 +29,20 @@ public:
     bool isPolling() const { return m_pollTimer.isActive(); }
 
     // Marks read up to the largest loaded message id; nothing for an empty timeline.
+    // One at a time: asked again while one runs (a burst of new messages), it runs once more
+    // after it, with the largest id then loaded.
     QCoro::Task<> markRead();
-    // Replaces the timeline's receipts with the service's.
+    // Replaces the timeline's receipts with the service's. One at a time, as markRead().
     QCoro::Task<> loadReceipts();
 
 private:
+    QCoro::Task<> markReadOnce();
+    QCoro::Task<> loadReceiptsOnce();
+
+    bool m_markingRead = false;
+    bool m_markReadAgain = false;
+    bool m_loadingReceipts = false;
+    bool m_loadReceiptsAgain = false;
     QPointer<ProviderContainer> m_container;
     qint64 m_roomId;
     QPointer<TimelineModel> m_timeline;

@@ -22,6 +22,7 @@
 
 using namespace tamiro;
 using namespace tamiro::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -328,6 +329,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state->timeline()->contains(id), kTimeout);
         QCOMPARE(state->timeline()->rowCount(), before);
         QVERIFY(!state->hasQuoteTarget());
+    }
+
+    void burstOfNewMessagesMarksReadOnceAfterTheRunningMark()
+    {
+        // A busy room on a slow server: messages arrive faster than the mark-read and the
+        // receipts are answered. The burst costs the request in flight and one after it, and
+        // the one after marks the newest message read.
+        auto c = signedInContainer(*m_server);
+        auto state = open(*c, devTeam);
+        waitUntilLive(*state);
+        m_server->testMode().delayPath(path("/rooms/2/read"), 400ms, "POST");
+        m_server->testMode().delayPath(path("/rooms/2/receipts"), 400ms, "GET");
+        m_server->testMode().clearRequests();
+        const int before = state->timeline()->rowCount();
+        const qint64 first = 8'200'001;
+        for (qint64 id = first; id < first + 6; ++id)
+            broadcast(roomChannel(devTeam), "message.sent",
+                      {{"message", messageJson(id, devTeam, "連投")}});
+        QTRY_COMPARE_WITH_TIMEOUT(state->timeline()->rowCount(), before + 6, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/rooms/2/read", "POST").size(), 2, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(requests("/rooms/2/receipts", "GET").size(), 2, kTimeout);
+        QTest::qWait(600); // longer than a held answer: a third request would have been made
+        const auto reads = requests("/rooms/2/read", "POST");
+        QCOMPARE(reads.size(), 2);
+        QCOMPARE(requests("/rooms/2/receipts", "GET").size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(reads.last().body)
+                     .object()
+                     .value("last_read_message_id")
+                     .toInteger(),
+                 first + 5);
     }
 
     void realEventsFromAnotherMember()
