@@ -1,6 +1,7 @@
 list(APPEND TAMIRO_CORE_SOURCES
   services/deployment_settings.h services/deployment_settings.cpp
   services/log.h services/log.cpp
+  services/folded_run.h
   services/signal_wait.h
   services/api_error.h services/api_error.cpp
   services/api_client.h services/api_client.cpp

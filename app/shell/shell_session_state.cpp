@@ -11,6 +11,7 @@
 #include "routing/router_provider.h"
 #include "services/auth_service.h"
 #include "services/auth_state_notifier.h"
+#include "services/folded_run.h"
 #include "services/log.h"
 #include "services/mobile_api_service.h"
 #include "services/notifiers/desktop_notifier.h"
@@ -240,33 +241,25 @@ void ShellSessionState::onRealtimeEvent(const RealtimeEvent &event)
 
 QCoro::Task<> ShellSessionState::refreshTenants()
 {
-    if (m_refreshingTenants) {
-        m_tenantsRefreshWaiting = true;
-        co_return;
-    }
+    return runFolded(this, m_tenantsRefresh, [this] { return refreshTenantsOnce(); });
+}
+
+QCoro::Task<> ShellSessionState::refreshTenantsOnce()
+{
     QPointer self(this);
-    m_refreshingTenants = true;
-    do {
-        m_tenantsRefreshWaiting = false;
-        if (m_disposed || !container())
-            break;
-        QPointer<ProviderContainer> scope(container());
-        try {
-            const std::shared_ptr<AuthService> auth = scope->read(authServiceProvider);
-            const AuthResult result = co_await auth->fetchMe();
-            if (!self)
-                co_return;
-            if (m_disposed || !scope)
-                break;
-            authStateProvider.notifier(*scope)->setLoggedIn(result.user, result.tenants,
-                                                            result.appVersions);
-        } catch (...) {
-            if (!self)
-                co_return;
-            // The next tick tries again.
-        }
-    } while (m_tenantsRefreshWaiting);
-    m_refreshingTenants = false;
+    if (m_disposed || !container())
+        co_return;
+    QPointer<ProviderContainer> scope(container());
+    try {
+        const std::shared_ptr<AuthService> auth = scope->read(authServiceProvider);
+        const AuthResult result = co_await auth->fetchMe();
+        if (!self || self->m_disposed || !scope)
+            co_return;
+        authStateProvider.notifier(*scope)->setLoggedIn(result.user, result.tenants,
+                                                        result.appVersions);
+    } catch (...) {
+        // The next tick tries again.
+    }
 }
 
 void ShellSessionState::reloadList(const FutureProvider<QList<Room>> &list, bool &waiting)

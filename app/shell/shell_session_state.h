@@ -3,6 +3,7 @@
 #include "models/room.h"
 #include "providers/async_value.h"
 #include "screens/screen_state.h"
+#include "services/folded_run.h"
 #include "services/realtime/realtime_event.h"
 #include "services/realtime/room_lease.h"
 #include "shell/toast_decision.h"
@@ -99,6 +100,7 @@ private:
     // One refresh of the account and tenants at a time: asked again while one runs, it runs once
     // more after it.
     QCoro::Task<> refreshTenants();
+    QCoro::Task<> refreshTenantsOnce();
     // Reloads a list after an event. While the list is being fetched, the reload waits for that
     // fetch to end (`waiting`), and any number of events meanwhile make that one reload: a burst
     // of events (a busy room, a slow server) costs one request in flight and one after it, not a
@@ -139,8 +141,7 @@ private:
     std::optional<qint64> m_ownUserId;
     bool m_roomsReloadWaiting = false;
     bool m_dmsReloadWaiting = false;
-    bool m_refreshingTenants = false;
-    bool m_tenantsRefreshWaiting = false;
+    FoldedRun m_tenantsRefresh;
     // Unread counts by room as they stood when a catch-up began, one per list, until the
     // list has loaded again.
     std::optional<QHash<qint64, qint64>> m_roomsBeforeCatchUp;

@@ -6,6 +6,7 @@
 #include "providers/provider_container.h"
 #include "providers/service_providers.h"
 #include "screens/chat/timeline_model.h"
+#include "services/folded_run.h"
 #include "services/mobile_api_service.h"
 
 namespace tamiro {
@@ -28,19 +29,7 @@ void ReadTracker::startPolling()
 
 QCoro::Task<> ReadTracker::markRead()
 {
-    if (m_markingRead) {
-        m_markReadAgain = true;
-        co_return;
-    }
-    QPointer self(this);
-    m_markingRead = true;
-    do {
-        m_markReadAgain = false;
-        co_await markReadOnce();
-        if (!self)
-            co_return;
-    } while (m_markReadAgain);
-    m_markingRead = false;
+    return runFolded(this, m_markRead, [this] { return markReadOnce(); });
 }
 
 QCoro::Task<> ReadTracker::markReadOnce()
@@ -66,19 +55,7 @@ QCoro::Task<> ReadTracker::markReadOnce()
 
 QCoro::Task<> ReadTracker::loadReceipts()
 {
-    if (m_loadingReceipts) {
-        m_loadReceiptsAgain = true;
-        co_return;
-    }
-    QPointer self(this);
-    m_loadingReceipts = true;
-    do {
-        m_loadReceiptsAgain = false;
-        co_await loadReceiptsOnce();
-        if (!self)
-            co_return;
-    } while (m_loadReceiptsAgain);
-    m_loadingReceipts = false;
+    return runFolded(this, m_loadReceipts, [this] { return loadReceiptsOnce(); });
 }
 
 QCoro::Task<> ReadTracker::loadReceiptsOnce()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/folded_run.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -39,10 +41,8 @@ private:
     QCoro::Task<> markReadOnce();
     QCoro::Task<> loadReceiptsOnce();
 
-    bool m_markingRead = false;
-    bool m_markReadAgain = false;
-    bool m_loadingReceipts = false;
-    bool m_loadReceiptsAgain = false;
+    FoldedRun m_markRead;
+    FoldedRun m_loadReceipts;
     QPointer<ProviderContainer> m_container;
     qint64 m_roomId;
     QPointer<TimelineModel> m_timeline;
