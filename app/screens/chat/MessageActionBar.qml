@@ -82,31 +82,37 @@ Rectangle {
             }
         }
 
-        Row {
-            objectName: "reactionPalette"
-            visible: bar.paletteOpen
-            spacing: 2
-            Repeater {
-                model: ChatSupport.reactionPalette()
-                AbstractButton {
-                    id: emojiButton
-                    required property string modelData
-                    objectName: "paletteEmoji"
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    hoverEnabled: true
-                    background: Rectangle {
-                        radius: 6
-                        color: emojiButton.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+        // The palette is made when it opens: the bar itself comes and goes with the pointer,
+        // also while a list scrolls under a resting one. Its emoji are pictures drawn once
+        // (text would decode the emoji font's bitmap again for every button).
+        Loader {
+            active: bar.paletteOpen
+            visible: active
+            sourceComponent: Row {
+                objectName: "reactionPalette"
+                spacing: 2
+                Repeater {
+                    model: ChatSupport.reactionPalette()
+                    AbstractButton {
+                        id: emojiButton
+                        required property string modelData
+                        objectName: "paletteEmoji"
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        hoverEnabled: true
+                        background: Rectangle {
+                            radius: 6
+                            color: emojiButton.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+                        }
+                        contentItem: Item {
+                            EmojiImage {
+                                anchors.centerIn: parent
+                                emoji: emojiButton.modelData
+                                pixelSize: 16
+                            }
+                        }
+                        onClicked: bar.emojiChosen(modelData)
                     }
-                    contentItem: Text {
-                        text: emojiButton.modelData
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    onClicked: bar.emojiChosen(modelData)
                 }
             }
         }

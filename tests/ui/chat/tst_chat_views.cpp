@@ -455,6 +455,9 @@ void ChatViewsTest::paletteChoosesEmoji()
     QSignalSpy reactions(bubble, SIGNAL(reactionToggled(QString)));
     QTest::mouseMove(view.get(), QPoint(300, 30));
     QTRY_VERIFY(actionBar(bubble));
+    // The bar comes with every hover, also of rows scrolled under a resting pointer: its
+    // palette is only made when asked for.
+    QVERIFY(findItems(actionBar(bubble), QStringLiteral("paletteEmoji")).isEmpty());
     QTest::mouseClick(view.get(), Qt::LeftButton, {},
                       centreOf(findItem(actionBar(bubble), QStringLiteral("actReaction"))));
     QTRY_VERIFY(isShown(findItem(actionBar(bubble), QStringLiteral("reactionPalette"))));
