@@ -6,7 +6,8 @@
 // 16.7 ms, beside the same scroll over the same model with a naive delegate (one Text with
 // Qt's own Markdown per message) in the same process. The render thread's part of each frame
 // (rendering started to frame swapped: the rasteriser's work under a software GL) is printed
-// beside it, which tells drawing cost from the GUI thread's (making rows, laying out text).
+// beside it, and the GUI thread's (the animation step to the end of the sync: making rows,
+// laying out text), which tells drawing cost from the cost of the rows.
 //
 // Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
 // Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
@@ -53,6 +54,10 @@ struct Figures {
     // GUI thread) to the frame swapped, which is where a software rasteriser does its work.
     double renderP50 = 0;
     double renderP99 = 0;
+    // The GUI thread's share: from the animation step (where the list is moved) to the end of
+    // the sync with the render thread, which takes in making rows and laying out their text.
+    double guiP50 = 0;
+    double guiP99 = 0;
 };
 
 // The value at quantile q of sorted `times`.
@@ -97,9 +102,20 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
     QMutex mutex;
     QList<qint64> swaps;   // nanoseconds on `clock`
     QList<double> renders; // ms
+    QList<double> guiParts; // ms
     qint64 renderStart = -1;
+    qint64 guiStart = -1;
     QElapsedTimer clock;
     clock.start();
+    const auto synchronized = QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [&] {
+            QMutexLocker lock(&mutex);
+            if (guiStart >= 0)
+                guiParts.append((clock.nsecsElapsed() - guiStart) / 1e6);
+            guiStart = -1;
+        },
+        Qt::DirectConnection);
     const auto rendering = QObject::connect(
         &window, &QQuickWindow::beforeRendering, &window,
         [&] {
@@ -125,6 +141,10 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
     const auto step = QObject::connect(&window, &QQuickWindow::afterAnimating, list, [&] {
         if (done)
             return;
+        {
+            QMutexLocker lock(&mutex);
+            guiStart = clock.nsecsElapsed();
+        }
         const double top =
             list->property("originY").toDouble() - list->property("topMargin").toDouble();
         const double y = startY - speed * clock.nsecsElapsed() / 1e9;
@@ -141,6 +161,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
     QObject::disconnect(step);
     QObject::disconnect(swapped);
     QObject::disconnect(rendering);
+    QObject::disconnect(synchronized);
 
     QList<double> times;
     {
@@ -149,6 +170,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
             times.append((swaps.at(i) - swaps.at(i - 1)) / 1e6);
     }
     std::sort(renders.begin(), renders.end());
+    std::sort(guiParts.begin(), guiParts.end());
     Figures f;
     if (times.isEmpty())
         return f;
@@ -163,15 +185,18 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
     f.max = times.last();
     f.renderP50 = quantile(renders, 0.50);
     f.renderP99 = quantile(renders, 0.99);
+    f.guiP50 = quantile(guiParts, 0.50);
+    f.guiP99 = quantile(guiParts, 0.99);
     return f;
 }
 
 void print(const char *name, const Figures &f)
 {
     std::printf("  %-34s frames %6d in %6.1f s   p50 %6.2f ms   p99 %6.2f ms   max %7.2f ms"
-                "   over 16.7 ms %5.2f %%   render p50 %5.2f ms, p99 %5.2f ms\n",
+                "   over 16.7 ms %5.2f %%   render p50 %5.2f ms, p99 %5.2f ms"
+                "   GUI p50 %5.2f ms, p99 %5.2f ms\n",
                 name, f.frames, f.seconds, f.p50, f.p99, f.max, f.latePercent, f.renderP50,
-                f.renderP99);
+                f.renderP99, f.guiP50, f.guiP99);
 }
 
 } // namespace
