@@ -695,9 +695,24 @@ void RealtimeService::publishEvent(RealtimeEvent event)
 {
     if (m_eventsClosed)
         return;
-    QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)] { emit eventReceived(event); },
-        Qt::QueuedConnection);
+    m_published.push_back(std::move(event));
+    if (m_deliveryPosted)
+        return;
+    m_deliveryPosted = true;
+    QMetaObject::invokeMethod(this, &RealtimeService::deliverPublishedEvents,
+                              Qt::QueuedConnection);
+}
+
+void RealtimeService::deliverPublishedEvents()
+{
+    // One at a time off the front: a listener that runs a nested event loop lets a later
+    // delivery take the rest, still in order.
+    m_deliveryPosted = false;
+    while (!m_published.empty()) {
+        const RealtimeEvent event = std::move(m_published.front());
+        m_published.pop_front();
+        emit eventReceived(event);
+    }
 }
 
 } // namespace tamiro

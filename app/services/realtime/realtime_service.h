@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -209,6 +210,7 @@ private:
     QCoro::Task<> restore();
     void scheduleStatusBroadcast();
     void publishEvent(RealtimeEvent event);
+    void deliverPublishedEvents();
 
     // presence, away and typing (realtime_presence.cpp)
     void onPresenceSubscribed(const QString &channel, const QJsonObject &data);
@@ -251,6 +253,11 @@ private:
     QSet<QString> m_confirmedChannels; // on the current socket
     QTimer m_resumeTimer;
     bool m_eventsClosed = false;
+    // Events published and not yet delivered, oldest first. One posted delivery takes all
+    // that arrived meanwhile: a burst read from the socket in one go costs one wake-up of the
+    // event loop, not one per event.
+    std::deque<RealtimeEvent> m_published;
+    bool m_deliveryPosted = false;
     bool m_presenceClosed = false;
 
     std::optional<qint64> m_myUserId;

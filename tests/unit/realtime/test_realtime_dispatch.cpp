@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(second.kind(), ChatEventKind::MessageDeleted);
     }
 
+    // A burst is delivered by one turn of the loop; a listener that spins a nested loop (a
+    // dialog, say) meanwhile still sees every event once, in the order received.
+    void nestedLoopInAListenerKeepsTheOrder()
+    {
+        const auto message = [](int id) {
+            return frame(QStringLiteral("message.sent"), QStringLiteral("private-room.7"),
+                         {{QStringLiteral("id"), id}});
+        };
+        QList<int> seen;
+        connect(m_service.get(), &RealtimeService::eventReceived, this,
+                [&](const RealtimeEvent &event) {
+                    seen.append(event.data.value(QStringLiteral("id")).toInt());
+                    if (seen.size() == 1) {
+                        receive(message(3));
+                        QCoreApplication::processEvents();
+                    }
+                });
+        receive(message(1));
+        receive(message(2));
+        QTRY_COMPARE(seen.size(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QList<int>({1, 2, 3}));
+    }
+
     void protocolFramesAndChannelLessFramesPublishNothing_data()
     {
         QTest::addColumn<QByteArray>("raw");
