@@ -9,7 +9,9 @@ Rectangle {
     property string authorName
     property string bodyHtml
 
-    implicitWidth: Math.max(author.implicitWidth, body.implicitWidth) + 20
+    // As wide as a quote may be; the bubble gives it its width. The body's own unwrapped
+    // width is never asked for: that would lay its rich text out a second time.
+    implicitWidth: 520
     implicitHeight: content.implicitHeight + 12
     radius: 4
     color: "#F3F5F6"
@@ -42,7 +44,7 @@ Rectangle {
             id: body
             objectName: "quoteBody"
             visible: block.bodyHtml !== ""
-            width: Math.min(implicitWidth, parent.width)
+            width: parent.width
             text: block.bodyHtml
             textFormat: Text.RichText
             wrapMode: Text.Wrap
