@@ -9,6 +9,11 @@
 // beside it, and the GUI thread's (the animation step to the end of the sync: making rows,
 // laying out text), which tells drawing cost from the cost of the rows.
 //
+// Each list is scrolled twice: by scroll events with a pixel delta at the list's centre (a
+// touchpad or a smooth-scrolling wheel, with the pointer over the list), and by setting its
+// position each frame (a scroll bar drag), where Qt's list views make no rows ahead of time
+// on the side the list moves towards.
+//
 // Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
 // Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
 
@@ -31,6 +36,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,9 +101,20 @@ QList<ChatMessage> copiesOf(const QJsonArray &records, int count, qint64 below)
     return messages;
 }
 
+// How the list is moved each frame.
+enum class Drive {
+    // Scroll events with a pixel delta, as a touchpad or a smooth-scrolling wheel sends them:
+    // the list follows them as a drag, knows its speed, and makes the rows it is moving
+    // towards ahead of time.
+    Touchpad,
+    // Its position set directly, as a scroll bar being dragged or a jump sets it: the list
+    // has no speed, and Qt's list views make rows ahead of time only below the view then.
+    Position,
+};
+
 // Scrolls `list` in `window` towards its oldest end at `speed` px/s, from wherever it is,
 // until it gets there; the time between each frame swapped and the next is recorded.
-Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
+Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Drive drive)
 {
     QMutex mutex;
     QList<qint64> swaps;   // nanoseconds on `clock`
@@ -136,6 +153,18 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
         Qt::DirectConnection);
 
     const double startY = list->property("contentY").toDouble();
+    const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    const auto scrollEvent = [&](Qt::ScrollPhase phase, int dy) {
+        QWheelEvent event(inside, window.mapToGlobal(inside), QPoint(0, dy), QPoint(0, dy * 3),
+                          Qt::NoButton, Qt::NoModifier, phase, false,
+                          Qt::MouseEventSynthesizedBySystem);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    if (drive == Drive::Touchpad)
+        scrollEvent(Qt::ScrollBegin, 0);
+    // Where the touchpad's fingers have brought the list so far, in whole pixels.
+    double sent = 0;
+    double worstLag = 0;
     bool done = false;
     // Each frame moves the list to where the steady speed has brought it by now.
     const auto step = QObject::connect(&window, &QQuickWindow::afterAnimating, list, [&] {
@@ -148,15 +177,25 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed)
         const double top =
             list->property("originY").toDouble() - list->property("topMargin").toDouble();
         const double y = startY - speed * clock.nsecsElapsed() / 1e9;
-        if (y <= top) {
-            list->setProperty("contentY", top);
-            done = true;
-            return;
+        if (drive == Drive::Position) {
+            list->setProperty("contentY", std::max(y, top));
+        } else {
+            worstLag = std::max(worstLag, list->property("contentY").toDouble() - (startY - sent));
+            const int dy = int(startY - y - sent);
+            sent += dy;
+            if (dy > 0)
+                scrollEvent(Qt::ScrollUpdate, dy);
         }
-        list->setProperty("contentY", y);
+        if (y <= top || list->property("contentY").toDouble() <= top) {
+            if (drive == Drive::Touchpad)
+                scrollEvent(Qt::ScrollEnd, 0);
+            done = true;
+        }
     });
     window.update();
     QTest::qWaitFor([&] { return done; }, 30 * 60 * 1000);
+    if (drive == Drive::Touchpad && worstLag > 1)
+        std::printf("  (the list fell %.0f px behind the scroll events at worst)\n", worstLag);
     QTest::qWait(100);
     QObject::disconnect(step);
     QObject::disconnect(swapped);
@@ -279,18 +318,31 @@ Rectangle {
     naiveView.show();
     QTest::qWaitForWindowExposed(&naiveView);
     QTest::qWait(300);
-    const Figures naiveFigures =
-        scrollThrough(naiveView, findItem(naiveRoot, QStringLiteral("timeline")), speed);
+    QQuickItem *naiveList = findItem(naiveRoot, QStringLiteral("timeline"));
+    const double naiveBottom = naiveList->property("contentY").toDouble();
+    const Figures naiveTouchpad = scrollThrough(naiveView, naiveList, speed, Drive::Touchpad);
+    naiveList->setProperty("contentY", naiveBottom);
+    QTest::qWait(300);
+    const Figures naivePosition = scrollThrough(naiveView, naiveList, speed, Drive::Position);
     naiveView.hide();
 
     chatView->show();
     QTest::qWaitForWindowExposed(chatView.get());
     QTest::qWait(300);
-    const Figures bubbleFigures = scrollThrough(
-        *chatView, findItem(chatView->rootObject(), QStringLiteral("timeline")), speed);
+    QQuickItem *chatList = findItem(chatView->rootObject(), QStringLiteral("timeline"));
+    const double chatBottom = chatList->property("contentY").toDouble();
+    const Figures bubbleTouchpad = scrollThrough(*chatView, chatList, speed, Drive::Touchpad);
+    chatList->setProperty("contentY", chatBottom);
+    QTest::qWait(300);
+    const Figures bubblePosition = scrollThrough(*chatView, chatList, speed, Drive::Position);
 
-    print("conversation (MessageBubble)", bubbleFigures);
-    print("naive (one Text, MarkdownText)", naiveFigures);
+    std::printf(" scrolled as a touchpad or smooth wheel does (scroll events with a pixel delta):\n");
+    print("conversation (MessageBubble)", bubbleTouchpad);
+    print("naive (one Text, MarkdownText)", naiveTouchpad);
+    std::printf(" the position set each frame (as a scroll bar drag does; no rows made ahead "
+                "above the view):\n");
+    print("conversation (MessageBubble)", bubblePosition);
+    print("naive (one Text, MarkdownText)", naivePosition);
     std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than naive)\n");
     delete naiveRoot;
     chatView.reset();

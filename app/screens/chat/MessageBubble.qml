@@ -43,7 +43,13 @@ Rectangle {
     readonly property bool hovered: hover.hovered
     property bool opened: false
     property bool paletteOpen: false
-    readonly property bool actionsShown: hovered || opened || paletteOpen
+    // The action bar comes with the pointer: at once when the pointer moves over the message,
+    // after `hoverRestInterval` ms when the message moved under a still pointer. A list
+    // scrolled by the wheel passes every row under the pointer, and a bar made for each would
+    // cost more than the row itself.
+    property int hoverRestInterval: 250
+    property bool pointerSettled: false
+    readonly property bool actionsShown: (hovered && pointerSettled) || opened || paletteOpen
 
     signal reactionToggled(string emoji)
     signal pinRequested()
@@ -270,10 +276,26 @@ Rectangle {
 
     HoverHandler {
         id: hover
+        property point enteredAt
         onHoveredChanged: {
-            if (!hovered && !bubble.opened)
+            if (hovered) {
+                enteredAt = point.scenePosition
+                return
+            }
+            bubble.pointerSettled = false
+            if (!bubble.opened)
                 bubble.paletteOpen = false
         }
+        onPointChanged: {
+            if (hovered && !bubble.pointerSettled
+                    && (point.scenePosition.x !== enteredAt.x || point.scenePosition.y !== enteredAt.y))
+                bubble.pointerSettled = true
+        }
+    }
+    Timer {
+        interval: bubble.hoverRestInterval
+        running: hover.hovered && !bubble.pointerSettled
+        onTriggered: bubble.pointerSettled = true
     }
     TapHandler {
         objectName: "bubbleTap"

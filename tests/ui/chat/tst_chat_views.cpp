@@ -415,6 +415,21 @@ void ChatViewsTest::actionBarFollowsHover()
                                 .arg(bubble->property("opened").toBool())
                                 .arg(bubble->property("paletteOpen").toBool())));
 
+    // A message that comes under a still pointer (a list scrolling under it) gets no bar
+    // until the pointer moves or rests there.
+    // (Each move goes somewhere new: a move to where the pointer already is is dropped.)
+    bubble->setProperty("hoverRestInterval", 60 * 60 * 1000);
+    QTest::mouseMove(view.get(), QPoint(310, 40));
+    QTRY_VERIFY(bubble->property("hovered").toBool());
+    QVERIFY(!actionBar(bubble));
+    QTest::mouseMove(view.get(), QPoint(314, 43));
+    QVERIFY(actionBar(bubble));
+    QCoreApplication::sendEvent(view.get(), &leave);
+    QTRY_VERIFY(!actionBar(bubble));
+    bubble->setProperty("hoverRestInterval", 1);
+    QTest::mouseMove(view.get(), QPoint(320, 50));
+    QTRY_VERIFY(actionBar(bubble));
+
     // Someone else's message: no edit, and no delete unless allowed.
     auto other = loadBubble(10403);
     QVERIFY(other);
@@ -455,8 +470,7 @@ void ChatViewsTest::paletteChoosesEmoji()
     QSignalSpy reactions(bubble, SIGNAL(reactionToggled(QString)));
     QTest::mouseMove(view.get(), QPoint(300, 30));
     QTRY_VERIFY(actionBar(bubble));
-    // The bar comes with every hover, also of rows scrolled under a resting pointer: its
-    // palette is only made when asked for.
+    // The bar comes with every hover that rests: its palette is only made when asked for.
     QVERIFY(findItems(actionBar(bubble), QStringLiteral("paletteEmoji")).isEmpty());
     QTest::mouseClick(view.get(), Qt::LeftButton, {},
                       centreOf(findItem(actionBar(bubble), QStringLiteral("actReaction"))));
