@@ -175,6 +175,7 @@ Rectangle {
             sourceComponent: QuoteBlock {
                 authorName: bubble.quote.authorName || ""
                 bodyHtml: bubble.quote.bodyHtml || ""
+                bodyPlain: bubble.quote.bodyPlain || ""
             }
         }
 

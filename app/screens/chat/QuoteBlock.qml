@@ -8,6 +8,8 @@ Rectangle {
 
     property string authorName
     property string bodyHtml
+    // The body as plain text when it has no markup (drawn without rich text); else "".
+    property string bodyPlain
 
     // As wide as a quote may be; the bubble gives it its width. The body's own unwrapped
     // width is never asked for: that would lay its rich text out a second time.
@@ -43,11 +45,16 @@ Rectangle {
         Text {
             id: body
             objectName: "quoteBody"
+            readonly property bool plain: block.bodyPlain !== ""
             visible: block.bodyHtml !== ""
             width: parent.width
-            text: block.bodyHtml
-            textFormat: Text.RichText
+            text: plain ? block.bodyPlain : block.bodyHtml
+            textFormat: plain ? Text.PlainText : Text.RichText
             wrapMode: Text.Wrap
+            // As the rich text's quote style (MarkdownStyle::quote()).
+            lineHeight: plain ? 1.3 : 1.0
+            color: "#3A4649"
+            font.pixelSize: 12
             onLinkActivated: link => ChatSupport.openExternal(link)
         }
     }

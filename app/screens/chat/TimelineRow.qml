@@ -34,7 +34,7 @@ Item {
     property PresenceWatcher presence
 
     readonly property var authorId: message ? message.userId : 0
-    readonly property bool actionsShown: content.item ? !!content.item.actionsShown : false
+    readonly property bool actionsShown: !isSystem && bubble.actionsShown
 
     signal attachmentOpened(var attachment)
 
@@ -58,7 +58,7 @@ Item {
             id: highlight
             objectName: "highlight"
             width: parent.width
-            height: content.height
+            height: row.isSystem ? systemLine.height : bubble.height
             radius: 6
             color: row.highlighted ? "#FFF4C7" : "transparent"
             Behavior on color {
@@ -68,55 +68,57 @@ Item {
                 }
             }
 
-            Loader {
-                id: content
+            // The bubble is part of the row itself, not loaded into it: a row made ahead of
+            // time is then made a piece at a time between frames, where a loaded bubble would
+            // be made whole in one go. A system row keeps it hidden and empty.
+            MessageBubble {
+                id: bubble
+                objectName: row.isSystem ? "" : "messageBubble"
+                visible: !row.isSystem
                 width: parent.width
-                sourceComponent: row.isSystem ? systemLine : bubble
+                height: row.isSystem ? 0 : implicitHeight
+                restingColor: "transparent"
+                message: row.message
+                bodyHtml: row.isSystem ? "" : row.bodyHtml
+                bodyPlain: row.isSystem ? "" : row.bodyPlain
+                isOwn: row.isOwn
+                authorName: row.authorName
+                avatarUrl: row.avatarUrl
+                authorIsBot: !!(row.message && row.message.user && row.message.user.isBot)
+                stampText: row.stampText
+                edited: row.edited
+                isPinned: row.isPinned
+                readCountText: row.readCountText
+                reactions: row.reactions || []
+                attachments: row.attachments || []
+                linkPreviews: row.linkPreviews || []
+                poll: row.poll
+                quote: row.quote
+                canDelete: row.canDelete
+                online: row.presence ? (row.presence.revision, row.presence.isOnline(row.authorId)) : false
+                away: row.presence ? (row.presence.revision, row.presence.isAway(row.authorId)) : false
+
+                onReactionToggled: emoji => row.chat && row.chat.toggleReaction(row.messageId, emoji)
+                onPinRequested: row.chat && row.chat.togglePin(row.messageId)
+                onQuoteRequested: row.chat && row.chat.setQuoteTarget(row.messageId)
+                onVoteRequested: optionIndex => row.chat && row.chat.vote(row.messageId, optionIndex)
+                onEditRequested: body => row.chat && row.chat.editMessage(row.messageId, body)
+                onDeleteRequested: row.chat && row.chat.deleteMessage(row.messageId)
+                onAttachmentDeleteRequested: attachmentId => row.chat && row.chat.deleteAttachment(row.messageId, attachmentId)
+                onAttachmentOpened: attachment => row.attachmentOpened(attachment)
             }
-        }
-    }
 
-    Component {
-        id: systemLine
-        SystemMessageLine {
-            objectName: "systemLine"
-            text: row.message && row.message.body ? row.message.body : ""
-        }
-    }
-
-    Component {
-        id: bubble
-        MessageBubble {
-            objectName: "messageBubble"
-            restingColor: "transparent"
-            message: row.message
-            bodyHtml: row.bodyHtml
-            bodyPlain: row.bodyPlain
-            isOwn: row.isOwn
-            authorName: row.authorName
-            avatarUrl: row.avatarUrl
-            authorIsBot: !!(row.message && row.message.user && row.message.user.isBot)
-            stampText: row.stampText
-            edited: row.edited
-            isPinned: row.isPinned
-            readCountText: row.readCountText
-            reactions: row.reactions || []
-            attachments: row.attachments || []
-            linkPreviews: row.linkPreviews || []
-            poll: row.poll
-            quote: row.quote
-            canDelete: row.canDelete
-            online: row.presence ? (row.presence.revision, row.presence.isOnline(row.authorId)) : false
-            away: row.presence ? (row.presence.revision, row.presence.isAway(row.authorId)) : false
-
-            onReactionToggled: emoji => row.chat && row.chat.toggleReaction(row.messageId, emoji)
-            onPinRequested: row.chat && row.chat.togglePin(row.messageId)
-            onQuoteRequested: row.chat && row.chat.setQuoteTarget(row.messageId)
-            onVoteRequested: optionIndex => row.chat && row.chat.vote(row.messageId, optionIndex)
-            onEditRequested: body => row.chat && row.chat.editMessage(row.messageId, body)
-            onDeleteRequested: row.chat && row.chat.deleteMessage(row.messageId)
-            onAttachmentDeleteRequested: attachmentId => row.chat && row.chat.deleteAttachment(row.messageId, attachmentId)
-            onAttachmentOpened: attachment => row.attachmentOpened(attachment)
+            Loader {
+                id: systemLine
+                active: row.isSystem
+                visible: active
+                width: parent.width
+                height: active && item ? item.implicitHeight : 0
+                sourceComponent: SystemMessageLine {
+                    objectName: "systemLine"
+                    text: row.message && row.message.body ? row.message.body : ""
+                }
+            }
         }
     }
 }

@@ -29,11 +29,11 @@ MarkdownRenderer::Rendered MessageBodyRenderer::renderBodyBoth(const QString &bo
     return MarkdownRenderer::render(marked, MarkdownStyle::message());
 }
 
-QString MessageBodyRenderer::renderQuotedBody(const QString &body)
+MarkdownRenderer::Rendered MessageBodyRenderer::renderQuotedBody(const QString &body)
 {
     if (body.isEmpty())
-        return QString();
-    return MarkdownRenderer::toRichText(body, MarkdownStyle::quote());
+        return {};
+    return MarkdownRenderer::render(body, MarkdownStyle::quote());
 }
 
 namespace {

@@ -31,8 +31,9 @@ public:
                               std::optional<qint64> ownId);
     static MarkdownRenderer::Rendered renderBodyBoth(const QString &body, const MentionNames &names,
                                                      std::optional<qint64> ownId);
-    // A quoted body: as stored, nothing expanded or highlighted, in the quote style.
-    static QString renderQuotedBody(const QString &body);
+    // A quoted body: as stored, nothing expanded or highlighted, in the quote style; with its
+    // plain text when it has no markup.
+    static MarkdownRenderer::Rendered renderQuotedBody(const QString &body);
 
     int cachedCount() const { return int(m_cache.count()); }
     void clear() { m_cache.clear(); }

@@ -165,10 +165,12 @@ QVariant MessagePresenter::quote(const ChatMessage &message)
     if (!quoted)
         return QVariant();
     const QString body = quoted->body().value_or(QString());
+    MarkdownRenderer::Rendered rendered = MessageBodyRenderer::renderQuotedBody(body);
     return QVariantMap{
         {QStringLiteral("authorName"), quoted->user() ? quoted->user()->name() : QString()},
         {QStringLiteral("bodyText"), body},
-        {QStringLiteral("bodyHtml"), MessageBodyRenderer::renderQuotedBody(body)},
+        {QStringLiteral("bodyHtml"), std::move(rendered.richText)},
+        {QStringLiteral("bodyPlain"), std::move(rendered.plainText)},
     };
 }
 

@@ -27,7 +27,7 @@ namespace tamiro {
 //   linkPreviews: [{url, title, description, imageUrl, siteName, label}]
 //   poll:         {id, question, multiple, totalVotes,
 //                  options: [{index, text, votes, votesText, votedByMe}]}
-//   quote:        {authorName, bodyText, bodyHtml}
+//   quote:        {authorName, bodyText, bodyHtml, bodyPlain (as the message's own)}
 class MessagePresenter {
 public:
     explicit MessagePresenter(int bodyCacheCapacity = 1000);

@@ -202,14 +202,19 @@ private slots:
 
     void quoteStyle()
     {
-        const QString html =
+        const MarkdownRenderer::Rendered rendered =
             MessageBodyRenderer::renderQuotedBody(QStringLiteral("**b** [l](https://e.test) @u3"));
+        QCOMPARE(rendered.plainText, QString());
+        const QString html = rendered.richText;
         QVERIFY2(html.contains("font-size:12px;") && html.contains("line-height:130%;"),
                  qPrintable(html));
         QVERIFY(html.contains("<b style=\"color:#111827;\">b</b>"));
         QVERIFY(html.contains("color:#815F26;text-decoration:underline;"));
         // Quoted bodies are shown as stored.
         QVERIFY(html.contains("@u3"));
+        // One without markup also comes as plain text, mention tokens included.
+        QCOMPARE(MessageBodyRenderer::renderQuotedBody(QStringLiteral("確認 @u3")).plainText,
+                 QStringLiteral("確認 @u3"));
     }
 
     void mentionsInBody()

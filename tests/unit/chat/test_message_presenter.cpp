@@ -99,6 +99,7 @@ private slots:
         QCOMPARE(quote.value("authorName").toString(), QStringLiteral("佐藤"));
         QCOMPARE(quote.value("bodyText").toString(), QStringLiteral("元の**本文**"));
         QVERIFY(!quote.value("bodyHtml").toString().contains(QStringLiteral("**")));
+        QVERIFY(quote.value("bodyPlain").toString().isEmpty()); // it has markup
     }
 
     void contextSettersSayWhatChanged()
