@@ -1,7 +1,7 @@
 // (a) How long the delegate of a typical message takes to create and lay out: the bubble of
 // each message of the 50-message fixture (bodies already rendered, as the timeline caches
-// them), against a plain Text with Qt's own Markdown import for the same bodies, in the same
-// run. Prints p50 / p99 per message. Run offscreen: QT_QPA_PLATFORM=offscreen.
+// them), and the whole timeline row around it, against a plain Text with Qt's own Markdown
+// import for the same bodies, in the same run. Prints p50 / p99 per message. Run offscreen: QT_QPA_PLATFORM=offscreen.
 
 #include "chat_page_fixture.h"
 #include "qml_test_support.h"
@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,8 @@ double timeOne(QQmlComponent &component, const QVariantMap &properties, QQuickIt
     timer.start();
     QObject *object = component.createWithInitialProperties(properties);
     auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item)
+        qFatal("%s: %s", qPrintable(component.url().toString()), qPrintable(component.errorString()));
     item->setParentItem(parent);
     item->setWidth(rowWidth);
     volatile qreal height = item->implicitHeight();
@@ -90,6 +93,10 @@ int main(int argc, char **argv)
 
     QQmlComponent bubble(engine,
                          QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/screens/chat/MessageBubble.qml")));
+    // The whole row as the timeline makes it (unread divider, highlight, bubble), from the
+    // model's roles.
+    QQmlComponent timelineRow(engine,
+                              QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/screens/chat/TimelineRow.qml")));
     // The body alone as the bubble holds it: the cached rich text in a selectable TextEdit.
     QQmlComponent richBody(engine);
     richBody.setData("import QtQuick\nTextEdit { property string body; text: body; "
@@ -100,16 +107,31 @@ int main(int argc, char **argv)
     markdown.setData("import QtQuick\nText { property string body; text: body; "
                      "textFormat: Text.MarkdownText; wrapMode: Text.Wrap; font.pixelSize: 14 }",
                      QUrl());
-    if (bubble.isError() || markdown.isError() || richBody.isError()) {
-        std::fprintf(stderr, "%s%s\n", qPrintable(bubble.errorString()),
-                     qPrintable(markdown.errorString()));
+    if (!bubble.isReady() || !markdown.isReady() || !richBody.isReady() || !timelineRow.isReady()) {
+        std::fprintf(stderr, "%s%s%s\n", qPrintable(bubble.errorString()),
+                     qPrintable(markdown.errorString()), qPrintable(timelineRow.errorString()));
         return 1;
     }
 
+    // The roles the row takes (the model has more, for other views).
+    const QSet<QString> rowProperties{
+        "message", "messageId", "isOwn", "isSystem", "bodyHtml", "bodyPlain", "authorName",
+        "avatarUrl", "stampText", "edited", "readCountText", "showUnreadDivider", "canDelete",
+        "highlighted", "isPinned", "reactions", "attachments", "linkPreviews", "poll", "quote"};
+    QList<QVariantMap> rowProps;
     QList<QVariantMap> bubbleProps;
     QList<QVariantMap> markdownProps;
     QList<QVariantMap> richProps;
     for (int row = 0; row < model.rowCount(); ++row) {
+        QVariantMap roles{{QStringLiteral("index"), row}};
+        const QHash<int, QByteArray> names = model.roleNames();
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+            if (rowProperties.contains(QString::fromUtf8(it.value())))
+                roles.insert(QString::fromUtf8(it.value()),
+                             model.data(model.index(row, 0), it.key()));
+        }
+        roles.insert(QStringLiteral("avatarUrl"), QString());
+        rowProps.append(roles);
         QVariantMap props = bubbleProperties(model, row);
         // Avatar pictures are network fetches, not delegate work: leave them out.
         props.insert(QStringLiteral("avatarUrl"), QString());
@@ -124,15 +146,18 @@ int main(int argc, char **argv)
     // alternating so both see the same machine load.
     for (int i = 0; i < bubbleProps.size(); ++i) {
         timeOne(bubble, bubbleProps.at(i), parent);
+        timeOne(timelineRow, rowProps.at(i), parent);
         timeOne(markdown, markdownProps.at(i), parent);
         timeOne(richBody, richProps.at(i), parent);
     }
     QList<double> bubbleTimes;
+    QList<double> rowTimes;
     QList<double> markdownTimes;
     QList<double> richTimes;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < bubbleProps.size(); ++i) {
             bubbleTimes.append(timeOne(bubble, bubbleProps.at(i), parent));
+            rowTimes.append(timeOne(timelineRow, rowProps.at(i), parent));
             markdownTimes.append(timeOne(markdown, markdownProps.at(i), parent));
             richTimes.append(timeOne(richBody, richProps.at(i), parent));
         }
@@ -140,12 +165,15 @@ int main(int argc, char **argv)
     }
 
     const Figures b = figuresOf(bubbleTimes);
+    const Figures row = figuresOf(rowTimes);
     const Figures m = figuresOf(markdownTimes);
     const Figures r = figuresOf(richTimes);
     std::printf("chat delegate: create + lay out, %d messages x %d rounds, width %.0f\n",
                 int(bubbleProps.size()), rounds, rowWidth);
     std::printf("  MessageBubble (cached rich text)  p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
                 b.p50, b.p99, b.mean);
+    std::printf("  TimelineRow (the whole row)       p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
+                row.p50, row.p99, row.mean);
     std::printf("  body only: cached rich text      p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
                 r.p50, r.p99, r.mean);
     std::printf("  Text.MarkdownText (same bodies)   p50 %.3f ms  p99 %.3f ms  mean %.3f ms\n",
