@@ -9,6 +9,10 @@
 // beside it, and the GUI thread's (the animation step to the end of the sync: making rows,
 // laying out text), which tells drawing cost from the cost of the rows.
 //
+// The time between frames (from a frame swapped to the next animation step) is printed too:
+// the GUI thread's work outside the frame, such as rows made ahead of time. With
+// TAMIRO_BENCH_FRAMES=1 each late frame is listed with its three parts.
+//
 // Each list is scrolled twice: by scroll events with a pixel delta at the list's centre (a
 // touchpad or a smooth-scrolling wheel, with the pointer over the list), and by setting its
 // position each frame (a scroll bar drag), where Qt's list views make no rows ahead of time
@@ -64,6 +68,9 @@ struct Figures {
     // the sync with the render thread, which takes in making rows and laying out their text.
     double guiP50 = 0;
     double guiP99 = 0;
+    // Between frames: from a frame swapped to the next animation step.
+    double waitP50 = 0;
+    double waitP99 = 0;
 };
 
 // The value at quantile q of sorted `times`.
@@ -120,6 +127,15 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     QList<qint64> swaps;   // nanoseconds on `clock`
     QList<double> renders; // ms
     QList<double> guiParts; // ms
+    // Each frame's moments (nanoseconds on `clock`; -1 when not seen).
+    struct FrameParts {
+        qint64 guiStart = -1;
+        qint64 syncEnd = -1;
+        qint64 renderStart = -1;
+        qint64 swap = -1;
+    };
+    QList<FrameParts> parts;
+    FrameParts current;
     qint64 renderStart = -1;
     qint64 guiStart = -1;
     QElapsedTimer clock;
@@ -130,6 +146,8 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
             QMutexLocker lock(&mutex);
             if (guiStart >= 0)
                 guiParts.append((clock.nsecsElapsed() - guiStart) / 1e6);
+            current.guiStart = guiStart;
+            current.syncEnd = clock.nsecsElapsed();
             guiStart = -1;
         },
         Qt::DirectConnection);
@@ -138,6 +156,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
         [&] {
             QMutexLocker lock(&mutex);
             renderStart = clock.nsecsElapsed();
+            current.renderStart = renderStart;
         },
         Qt::DirectConnection);
     const auto swapped = QObject::connect(
@@ -148,6 +167,9 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
             swaps.append(now);
             if (renderStart >= 0)
                 renders.append((now - renderStart) / 1e6);
+            current.swap = now;
+            parts.append(current);
+            current = FrameParts();
             renderStart = -1;
         },
         Qt::DirectConnection);
@@ -202,6 +224,27 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     QObject::disconnect(rendering);
     QObject::disconnect(synchronized);
 
+    // The wait from one frame swapped to the next animation step: the GUI thread's work
+    // between frames (rows made ahead of time, replies, timers), beside the render thread's.
+    QList<double> waits;
+    {
+        QMutexLocker lock(&mutex);
+        const bool listLate = qEnvironmentVariableIsSet("TAMIRO_BENCH_FRAMES");
+        const auto ms = [](qint64 from, qint64 to) {
+            return from >= 0 && to >= 0 ? (to - from) / 1e6 : -1.0;
+        };
+        for (int i = 1; i < parts.size(); ++i) {
+            const FrameParts &p = parts.at(i);
+            const double wait = ms(parts.at(i - 1).swap, p.guiStart);
+            if (wait >= 0)
+                waits.append(wait);
+            const double total = ms(parts.at(i - 1).swap, p.swap);
+            if (listLate && total > 16.7)
+                std::printf("  late frame %5.1f ms: wait %5.1f, GUI %5.1f, render %5.1f\n", total,
+                            wait, ms(p.guiStart, p.syncEnd), ms(p.renderStart, p.swap));
+        }
+    }
+    std::sort(waits.begin(), waits.end());
     QList<double> times;
     {
         QMutexLocker lock(&mutex);
@@ -226,6 +269,8 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     f.renderP99 = quantile(renders, 0.99);
     f.guiP50 = quantile(guiParts, 0.50);
     f.guiP99 = quantile(guiParts, 0.99);
+    f.waitP50 = quantile(waits, 0.50);
+    f.waitP99 = quantile(waits, 0.99);
     return f;
 }
 
@@ -233,9 +278,9 @@ void print(const char *name, const Figures &f)
 {
     std::printf("  %-34s frames %6d in %6.1f s   p50 %6.2f ms   p99 %6.2f ms   max %7.2f ms"
                 "   over 16.7 ms %5.2f %%   render p50 %5.2f ms, p99 %5.2f ms"
-                "   GUI p50 %5.2f ms, p99 %5.2f ms\n",
+                "   GUI p50 %5.2f ms, p99 %5.2f ms   between p50 %5.2f ms, p99 %5.2f ms\n",
                 name, f.frames, f.seconds, f.p50, f.p99, f.max, f.latePercent, f.renderP50,
-                f.renderP99, f.guiP50, f.guiP99);
+                f.renderP99, f.guiP50, f.guiP99, f.waitP50, f.waitP99);
 }
 
 } // namespace
