@@ -4,7 +4,8 @@
 // attachments), scrolled from the newest to the oldest at a steady 3,000 px/s. Every frame's
 // time (from one frame swapped to the next) is recorded; prints p50, p99 and the share over
 // 16.7 ms, beside the same scroll over the same model with a naive delegate (one Text with
-// Qt's own Markdown per message) in the same process. The render thread's part of each frame
+// Qt's own Markdown per message) in the same process: in the same conversation screen (its
+// list's delegate swapped), and in a bare list with nothing around it. The render thread's part of each frame
 // (rendering started to frame swapped: the rasteriser's work under a software GL) is printed
 // beside it, and the GUI thread's (the animation step to the end of the sync: making rows,
 // laying out text), which tells drawing cost from the cost of the rows.
@@ -311,17 +312,33 @@ int main(int argc, char **argv)
     // Nothing older at the service: the bench scrolls what is loaded.
     QTest::qWait(500);
 
-    // The naive delegate over the same model, in a window of its own.
-    QQuickWindow naiveView;
-    naiveView.resize(windowSize);
-    QQmlComponent naive(chatView->engine());
-    naive.setData(R"(import QtQuick
+    // The naive delegate: one Text with Qt's own Markdown per message.
+    QQmlComponent naiveDelegate(chatView->engine());
+    naiveDelegate.setData(R"(import QtQuick
+Text {
+    required property var message
+    width: ListView.view.width
+    padding: 8
+    text: message && message.body ? message.body : ""
+    textFormat: Text.MarkdownText
+    wrapMode: Text.Wrap
+    font.pixelSize: 14
+})",
+                          QUrl());
+    if (naiveDelegate.isError())
+        qFatal("naive delegate: %s", qPrintable(naiveDelegate.errorString()));
+
+    // The naive delegate in a bare list of its own (no header, composer or scroll bar), as
+    // earlier runs of this bench compared against.
+    QQuickWindow bareView;
+    bareView.resize(windowSize);
+    QQmlComponent bare(chatView->engine());
+    bare.setData(R"(import QtQuick
 Rectangle {
-    property alias list: list
     property var timeline
+    property Component rowDelegate
     color: "white"
     ListView {
-        id: list
         objectName: "timeline"
         anchors.fill: parent
         anchors.leftMargin: 12
@@ -331,24 +348,17 @@ Rectangle {
         verticalLayoutDirection: ListView.BottomToTop
         cacheBuffer: 400
         model: parent.timeline
-        delegate: Text {
-            required property var message
-            width: ListView.view.width
-            padding: 8
-            text: message && message.body ? message.body : ""
-            textFormat: Text.MarkdownText
-            wrapMode: Text.Wrap
-            font.pixelSize: 14
-        }
+        delegate: parent.rowDelegate
     }
 })",
-                  QUrl());
-    auto *naiveRoot = qobject_cast<QQuickItem *>(naive.createWithInitialProperties(
-        {{QStringLiteral("timeline"), QVariant::fromValue<QObject *>(timeline)}}));
-    if (!naiveRoot)
-        qFatal("naive delegate: %s", qPrintable(naive.errorString()));
-    naiveRoot->setParentItem(naiveView.contentItem());
-    naiveRoot->setSize(QSizeF(windowSize));
+                 QUrl());
+    auto *bareRoot = qobject_cast<QQuickItem *>(bare.createWithInitialProperties(
+        {{QStringLiteral("timeline"), QVariant::fromValue<QObject *>(timeline)},
+         {QStringLiteral("rowDelegate"), QVariant::fromValue<QObject *>(&naiveDelegate)}}));
+    if (!bareRoot)
+        qFatal("bare list: %s", qPrintable(bare.errorString()));
+    bareRoot->setParentItem(bareView.contentItem());
+    bareRoot->setSize(QSizeF(windowSize));
 
     std::printf("scrolling %d messages newest to oldest at %.0f px/s, window %dx%d, "
                 "platform %s, scene graph %s\n",
@@ -359,37 +369,54 @@ Rectangle {
                     : "hardware (RHI)");
     std::fflush(stdout);
 
-    chatView->hide();
-    naiveView.show();
-    QTest::qWaitForWindowExposed(&naiveView);
-    QTest::qWait(300);
-    QQuickItem *naiveList = findItem(naiveRoot, QStringLiteral("timeline"));
-    const double naiveBottom = naiveList->property("contentY").toDouble();
-    const Figures naiveTouchpad = scrollThrough(naiveView, naiveList, speed, Drive::Touchpad);
-    naiveList->setProperty("contentY", naiveBottom);
-    QTest::qWait(300);
-    const Figures naivePosition = scrollThrough(naiveView, naiveList, speed, Drive::Position);
-    naiveView.hide();
+    // Both ways of scrolling, each from the newest row.
+    struct Pair {
+        Figures touchpad;
+        Figures position;
+    };
+    const auto scrollBothWays = [&](QQuickWindow &window, QQuickItem *list) {
+        Pair pair;
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTest::qWait(300);
+        pair.touchpad = scrollThrough(window, list, speed, Drive::Touchpad);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTest::qWait(300);
+        pair.position = scrollThrough(window, list, speed, Drive::Position);
+        return pair;
+    };
 
+    chatView->hide();
+    bareView.show();
+    QTest::qWaitForWindowExposed(&bareView);
+    const Pair bareFigures = scrollBothWays(bareView, findItem(bareRoot, QStringLiteral("timeline")));
+    bareView.hide();
+
+    // The conversation screen as it is, then with the naive delegate in its list: the same
+    // header, composer, scroll bar and list, only the rows differ.
     chatView->show();
     QTest::qWaitForWindowExposed(chatView.get());
-    QTest::qWait(300);
     QQuickItem *chatList = findItem(chatView->rootObject(), QStringLiteral("timeline"));
-    const double chatBottom = chatList->property("contentY").toDouble();
-    const Figures bubbleTouchpad = scrollThrough(*chatView, chatList, speed, Drive::Touchpad);
-    chatList->setProperty("contentY", chatBottom);
-    QTest::qWait(300);
-    const Figures bubblePosition = scrollThrough(*chatView, chatList, speed, Drive::Position);
+    const Pair bubbleFigures = scrollBothWays(*chatView, chatList);
+    const QVariant bubbleDelegate = chatList->property("delegate");
+    chatList->setProperty("delegate", QVariant::fromValue<QQmlComponent *>(&naiveDelegate));
+    const Pair naiveFigures = scrollBothWays(*chatView, chatList);
+    chatList->setProperty("delegate", bubbleDelegate);
 
+    const char *bubbleName = "conversation (MessageBubble)";
+    const char *naiveName = "naive delegate, same screen";
+    const char *bareName = "naive delegate, bare list";
     std::printf(" scrolled as a touchpad or smooth wheel does (scroll events with a pixel delta):\n");
-    print("conversation (MessageBubble)", bubbleTouchpad);
-    print("naive (one Text, MarkdownText)", naiveTouchpad);
+    print(bubbleName, bubbleFigures.touchpad);
+    print(naiveName, naiveFigures.touchpad);
+    print(bareName, bareFigures.touchpad);
     std::printf(" the position set each frame (as a scroll bar drag does; no rows made ahead "
                 "above the view):\n");
-    print("conversation (MessageBubble)", bubblePosition);
-    print("naive (one Text, MarkdownText)", naivePosition);
-    std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than naive)\n");
-    delete naiveRoot;
+    print(bubbleName, bubbleFigures.position);
+    print(naiveName, naiveFigures.position);
+    print(bareName, bareFigures.position);
+    std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than the naive "
+                "delegate)\n");
+    delete bareRoot;
     chatView.reset();
     AppScope::setContainer(nullptr);
     return 0;
