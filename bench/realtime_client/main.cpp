@@ -45,13 +45,19 @@ namespace {
 const QString kChannel = QStringLiteral("private-room.1");
 const QString kEvent = QStringLiteral("message.sent");
 
-// CPU time of the calling thread, microseconds.
-double threadCpuMicros()
+// CPU time of the calling thread, microseconds: user and system (the kernel's part, in the
+// socket reads and the event loop's waits).
+struct ThreadCpu {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+};
+ThreadCpu threadCpuMicros()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
+    return {usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec,
+            usage.ru_stime.tv_sec * 1e6 + usage.ru_stime.tv_usec};
 }
 
 double wallMs()
@@ -185,7 +191,7 @@ int main(int argc, char **argv)
             payloads.append(messagePayload(i));
 
         std::atomic<double> serverDoneAt = 0;
-        const double cpuStart = threadCpuMicros();
+        const ThreadCpu cpuStart = threadCpuMicros();
         const double start = wallMs();
         QMetaObject::invokeMethod(server, [&] {
             for (const QJsonObject &payload : std::as_const(payloads))
@@ -193,7 +199,9 @@ int main(int argc, char **argv)
             serverDoneAt = wallMs();
         });
         const bool oursDone = waitUntil([&] { return received >= k; }, 300000);
-        const double oursCpu = threadCpuMicros() - cpuStart;
+        const ThreadCpu cpuEnd = threadCpuMicros();
+        const double oursCpu = cpuEnd.total() - cpuStart.total();
+        const double oursSystem = cpuEnd.system - cpuStart.system;
         waitUntil([&] { return serverDoneAt > 0; }, 300000);
         double jsDoneAt = 0;
         double jsCpu = 0;
@@ -223,6 +231,8 @@ int main(int argc, char **argv)
                     serverDoneAt - start, ours, ours * 1000 / k, js, js * 1000 / k,
                     js > 0 ? js / ours : 0.0, oursCpu / k, jsCpu / k,
                     jsCpu > 0 ? jsCpu / oursCpu : 0.0);
+        std::printf("%8s of tamiro's %.2f us/event of CPU, %.2f in the kernel\n", "", oursCpu / k,
+                    oursSystem / k);
         std::fflush(stdout);
     }
 
