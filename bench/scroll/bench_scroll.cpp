@@ -213,7 +213,11 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
             if (drive == Drive::Touchpad)
                 scrollEvent(Qt::ScrollEnd, 0);
             done = true;
+            return;
         }
+        // The next frame comes even when this one moved nothing (a list held at its bound
+        // while its estimated top is still above): the steady time keeps going.
+        window.update();
     });
     window.update();
     QTest::qWaitFor([&] { return done; }, 30 * 60 * 1000);
