@@ -5,14 +5,14 @@
 // time (from one frame swapped to the next) is recorded; prints p50, p99 and the share over
 // 16.7 ms, beside the same scroll over the same model with a naive delegate (one Text with
 // Qt's own Markdown per message) in the same process: in the same conversation screen (its
-// list's delegate swapped), and in a bare list with nothing around it. The render thread's part of each frame
-// (rendering started to frame swapped: the rasteriser's work under a software GL) is printed
-// beside it, and the GUI thread's (the animation step to the end of the sync: making rows,
-// laying out text), which tells drawing cost from the cost of the rows.
+// list's delegate swapped), and in a bare list with nothing around it. The render thread's
+// part of each frame (rendering started to frame swapped: the rasteriser's work under a
+// software GL) is printed beside it, and the GUI thread's (the animation step to the end of
+// the sync: making rows, laying out text), which tells drawing cost from the cost of the rows.
 //
 // The time between frames (from a frame swapped to the next animation step) is printed too:
-// the GUI thread's work outside the frame, such as rows made ahead of time. With
-// TAMIRO_BENCH_FRAMES=1 each late frame is listed with its three parts.
+// the render loop's pacing, and any work the GUI thread does between frames, such as rows
+// made ahead of time. With TAMIRO_BENCH_FRAMES=1 each late frame is listed with its parts.
 //
 // Each list is scrolled twice: by scroll events with a pixel delta at the list's centre (a
 // touchpad or a smooth-scrolling wheel, with the pointer over the list), and by setting its
@@ -229,8 +229,8 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     QObject::disconnect(rendering);
     QObject::disconnect(synchronized);
 
-    // The wait from one frame swapped to the next animation step: the GUI thread's work
-    // between frames (rows made ahead of time, replies, timers), beside the render thread's.
+    // The wait from one frame swapped to the next animation step: the render loop's pacing,
+    // and the GUI thread's work between frames (rows made ahead of time, replies, timers).
     QList<double> waits;
     {
         QMutexLocker lock(&mutex);
@@ -392,7 +392,8 @@ Rectangle {
     chatView->hide();
     bareView.show();
     QTest::qWaitForWindowExposed(&bareView);
-    const Pair bareFigures = scrollBothWays(bareView, findItem(bareRoot, QStringLiteral("timeline")));
+    const Pair bareFigures =
+        scrollBothWays(bareView, findItem(bareRoot, QStringLiteral("timeline")));
     bareView.hide();
 
     // The conversation screen as it is, then with the naive delegate in its list: the same
@@ -409,7 +410,8 @@ Rectangle {
     const char *bubbleName = "conversation (MessageBubble)";
     const char *naiveName = "naive delegate, same screen";
     const char *bareName = "naive delegate, bare list";
-    std::printf(" scrolled as a touchpad or smooth wheel does (scroll events with a pixel delta):\n");
+    std::printf(" scrolled as a touchpad or smooth wheel does (scroll events with a pixel "
+                "delta):\n");
     print(bubbleName, bubbleFigures.touchpad);
     print(naiveName, naiveFigures.touchpad);
     print(bareName, bareFigures.touchpad);
