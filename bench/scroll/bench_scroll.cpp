@@ -125,10 +125,8 @@ enum class Drive {
 Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Drive drive)
 {
     QMutex mutex;
-    QList<qint64> swaps;   // nanoseconds on `clock`
-    QList<double> renders; // ms
-    QList<double> guiParts; // ms
-    // Each frame's moments (nanoseconds on `clock`; -1 when not seen).
+    // Each frame's moments, nanoseconds on `clock` (-1 when not seen): the animation step,
+    // the end of the sync with the render thread, rendering started, the frame swapped.
     struct FrameParts {
         qint64 guiStart = -1;
         qint64 syncEnd = -1;
@@ -137,7 +135,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     };
     QList<FrameParts> parts;
     FrameParts current;
-    qint64 renderStart = -1;
+    // The step of the next frame can come before this one is swapped: held until its sync.
     qint64 guiStart = -1;
     QElapsedTimer clock;
     clock.start();
@@ -145,8 +143,6 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
         &window, &QQuickWindow::afterSynchronizing, &window,
         [&] {
             QMutexLocker lock(&mutex);
-            if (guiStart >= 0)
-                guiParts.append((clock.nsecsElapsed() - guiStart) / 1e6);
             current.guiStart = guiStart;
             current.syncEnd = clock.nsecsElapsed();
             guiStart = -1;
@@ -156,22 +152,16 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
         &window, &QQuickWindow::beforeRendering, &window,
         [&] {
             QMutexLocker lock(&mutex);
-            renderStart = clock.nsecsElapsed();
-            current.renderStart = renderStart;
+            current.renderStart = clock.nsecsElapsed();
         },
         Qt::DirectConnection);
     const auto swapped = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [&] {
             QMutexLocker lock(&mutex);
-            const qint64 now = clock.nsecsElapsed();
-            swaps.append(now);
-            if (renderStart >= 0)
-                renders.append((now - renderStart) / 1e6);
-            current.swap = now;
+            current.swap = clock.nsecsElapsed();
             parts.append(current);
             current = FrameParts();
-            renderStart = -1;
         },
         Qt::DirectConnection);
 
@@ -229,8 +219,13 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     QObject::disconnect(rendering);
     QObject::disconnect(synchronized);
 
-    // The wait from one frame swapped to the next animation step: the render loop's pacing,
-    // and the GUI thread's work between frames (rows made ahead of time, replies, timers).
+    // Frame times (swap to swap), and each frame's parts: the GUI thread's (step to end of
+    // sync), the render thread's (rendering started to swap) and the wait before the step
+    // (previous swap to step: the render loop's pacing, and the GUI thread's work between
+    // frames such as rows made ahead of time, replies, timers).
+    QList<double> times;
+    QList<double> renders;
+    QList<double> guiParts;
     QList<double> waits;
     {
         QMutexLocker lock(&mutex);
@@ -238,31 +233,35 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
         const auto ms = [](qint64 from, qint64 to) {
             return from >= 0 && to >= 0 ? (to - from) / 1e6 : -1.0;
         };
-        for (int i = 1; i < parts.size(); ++i) {
+        const auto keep = [](QList<double> &into, double value) {
+            if (value >= 0)
+                into.append(value);
+        };
+        for (int i = 0; i < parts.size(); ++i) {
             const FrameParts &p = parts.at(i);
-            const double wait = ms(parts.at(i - 1).swap, p.guiStart);
-            if (wait >= 0)
-                waits.append(wait);
+            const double gui = ms(p.guiStart, p.syncEnd);
+            const double render = ms(p.renderStart, p.swap);
+            keep(guiParts, gui);
+            keep(renders, render);
+            if (i == 0)
+                continue;
             const double total = ms(parts.at(i - 1).swap, p.swap);
+            const double wait = ms(parts.at(i - 1).swap, p.guiStart);
+            times.append(total);
+            keep(waits, wait);
             if (listLate && total > 16.7)
                 std::printf("  late frame %5.1f ms: wait %5.1f, GUI %5.1f, render %5.1f\n", total,
-                            wait, ms(p.guiStart, p.syncEnd), ms(p.renderStart, p.swap));
+                            wait, gui, render);
         }
-    }
-    std::sort(waits.begin(), waits.end());
-    QList<double> times;
-    {
-        QMutexLocker lock(&mutex);
-        for (int i = 1; i < swaps.size(); ++i)
-            times.append((swaps.at(i) - swaps.at(i - 1)) / 1e6);
     }
     std::sort(renders.begin(), renders.end());
     std::sort(guiParts.begin(), guiParts.end());
+    std::sort(waits.begin(), waits.end());
     Figures f;
     if (times.isEmpty())
         return f;
     f.frames = times.size();
-    f.seconds = (swaps.last() - swaps.first()) / 1e9;
+    f.seconds = (parts.last().swap - parts.first().swap) / 1e9;
     f.latePercent = 100.0 *
                     std::count_if(times.begin(), times.end(), [](double t) { return t > 16.7; }) /
                     times.size();
