@@ -223,6 +223,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(sheet->property("position").toReal(), 1.0, kTimeout);
             QQuickItem *row = findItem(m_view->contentItem(), choice);
             QVERIFY(isShown(row));
+            const QDateTime tappedAt = QDateTime::currentDateTime();
             QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(row));
             QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), kTimeout);
             QTRY_VERIFY_WITH_TIMEOUT(
@@ -234,10 +235,15 @@ private slots:
                      (QJsonObject{{"minutes", minutes}}));
             QCOMPARE(dnd->inDnd(), minutes > 0);
             if (minutes > 0) {
-                const QString until =
-                    QDateTime::currentDateTime().addSecs(minutes * 60).toString("HH:mm");
-                QCOMPARE(textOf(findItem(root(), "dndSubtitle")),
-                         until + QStringLiteral(" まで 通知をお休み中"));
+                // The end is reckoned from some moment between the tap and now; a minute may
+                // turn over in between.
+                const QString shown = textOf(findItem(root(), "dndSubtitle"));
+                const auto untilFrom = [&](const QDateTime &from) {
+                    return from.addSecs(minutes * 60).toString("HH:mm") +
+                           QStringLiteral(" まで 通知をお休み中");
+                };
+                if (shown != untilFrom(tappedAt))
+                    QCOMPARE(shown, untilFrom(QDateTime::currentDateTime()));
                 saveScreenshot(*m_view, QStringLiteral("settings_dnd"));
             } else {
                 QCOMPARE(textOf(findItem(root(), "dndSubtitle")),
