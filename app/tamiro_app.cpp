@@ -1,5 +1,6 @@
 #include "tamiro_app.h"
 
+#include "platform/window/frame_incubation_controller.h"
 #include "platform/window/windows_tray.h"
 #include "providers/app_scope.h"
 #include "providers/provider_container.h"
@@ -110,6 +111,8 @@ bool TamiroApplication::start()
     m_container = std::make_unique<ProviderContainer>(std::move(overrides));
     AppScope::setContainer(m_container.get());
     m_engine = std::make_unique<QQmlEngine>();
+    // Rows that lists make ahead of time are built between frames, not inside them.
+    FrameIncubationController::install(*m_engine, *m_window);
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/qt/qml/Tamiro/TamiroApp.qml")));
     QObject *object = component.beginCreate(m_engine->rootContext());

@@ -18,6 +18,7 @@
 #include "event_wait.h"
 #include "memory_preferences.h"
 
+#include "platform/window/frame_incubation_controller.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
 #include "providers/provider_container.h"
@@ -179,6 +180,10 @@ int main(int argc, char **argv)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQuickWindow window;
+    // As the application does: rows made ahead of time are built between frames.
+    // TAMIRO_BENCH_INCUBATION=none builds them at once, before the first frame (for comparison).
+    if (qgetenv("TAMIRO_BENCH_INCUBATION") != "none")
+        FrameIncubationController::install(engine, window);
     window.resize(1100, 800);
     window.show();
     QList<double> frameTimes, createTimes, pageTimes;

@@ -28,6 +28,7 @@
 #include "task_wait.h"
 
 #include "dev_server.h"
+#include "platform/window/frame_incubation_controller.h"
 #include "providers/app_scope.h"
 #include "screens/chat/chat_screen_state.h"
 #include "services/api_client.h"
@@ -377,8 +378,26 @@ Rectangle {
         Figures touchpad;
         Figures position;
     };
+    // Rows made ahead of time are paced by the frames of the window being scrolled, as in the
+    // application. TAMIRO_BENCH_INCUBATION=qt paces them by Qt's own controller of the window
+    // instead, =none builds them at once (both for comparison).
+    const QByteArray incubation = qgetenv("TAMIRO_BENCH_INCUBATION");
+    std::unique_ptr<FrameIncubationController> paced;
+    const auto paceBy = [&](QQuickWindow &window) {
+        QQmlEngine *engine = chatView->engine();
+        if (incubation == "qt") {
+            engine->setIncubationController(window.incubationController());
+        } else if (incubation == "none") {
+            engine->setIncubationController(nullptr);
+        } else {
+            engine->setIncubationController(nullptr);
+            paced = std::make_unique<FrameIncubationController>(&window);
+            engine->setIncubationController(paced.get());
+        }
+    };
     const auto scrollBothWays = [&](QQuickWindow &window, QQuickItem *list) {
         Pair pair;
+        paceBy(window);
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QTest::qWait(300);
         pair.touchpad = scrollThrough(window, list, speed, Drive::Touchpad);
@@ -422,6 +441,8 @@ Rectangle {
     std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than the naive "
                 "delegate)\n");
     delete bareRoot;
+    chatView->engine()->setIncubationController(nullptr);
+    paced.reset();
     chatView.reset();
     AppScope::setContainer(nullptr);
     return 0;

@@ -2,6 +2,7 @@
 
 // Loading our QML offscreen the way the application does, and saving what it shows.
 
+#include "platform/window/frame_incubation_controller.h"
 #include "tamiro_app.h"
 
 #include <QDir>
@@ -87,6 +88,8 @@ inline std::unique_ptr<QQuickView> loadView(const QString &qrcPath, const QVaria
 {
     tamiro::applyApplicationSettings();
     auto view = std::make_unique<QQuickView>();
+    // Paced as the application paces it, not by Qt's controller of the view.
+    FrameIncubationController::install(*view->engine(), *view);
     view->setInitialProperties(properties);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);

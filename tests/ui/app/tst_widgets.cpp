@@ -1,13 +1,16 @@
-// The shared widgets and the window behaviour: avatar, snackbar, caption strip, tray.
+// The shared widgets and the window behaviour: avatar, snackbar, caption strip, tray, and how
+// objects made ahead of time are paced by the window's frames.
 
 #include "qml_test_support.h"
 #include "test_main.h"
 
+#include "platform/window/frame_incubation_controller.h"
 #include "platform/window/window_controller.h"
 #include "platform/window/windows_tray.h"
 #include "widgets/avatar_style.h"
 
 #include <QMenu>
+#include <QQmlIncubator>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -35,6 +38,9 @@ private slots:
     void closeHidesToTrayAndMenuShowsAgain();
     void exitEndsWithZeroAndRemovesIcon();
     void withoutTrayCloseReallyCloses();
+
+    void aheadOfTimeBuildsFinishWithoutFrames();
+    void aheadOfTimeBuildsSpreadOverFrames();
 };
 
 void WidgetsTest::avatarLabel_data()
@@ -310,6 +316,66 @@ void WidgetsTest::withoutTrayCloseReallyCloses()
     QVERIFY(!tray.isClosePrevented());
     QVERIFY(!tray.trayIcon());
     QVERIFY(window.close());
+}
+
+namespace {
+
+// Twenty items that take about 2 ms each to finish: 40 ms of building in all.
+QByteArray slowToBuild()
+{
+    QByteArray qml = "import QtQuick\nItem {\n";
+    for (int i = 0; i < 20; ++i)
+        qml += "    Item { Component.onCompleted: { const end = Date.now() + 2; "
+               "while (Date.now() < end) {} } }\n";
+    return qml + "}\n";
+}
+
+} // namespace
+
+void WidgetsTest::aheadOfTimeBuildsFinishWithoutFrames()
+{
+    // A hidden window (the tray) draws nothing: what was asked for is still built.
+    QQuickView view;
+    FrameIncubationController::install(*view.engine(), view);
+    QQmlComponent component(view.engine());
+    component.setData(slowToBuild(), QUrl());
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+    component.create(incubator);
+    QVERIFY2(incubator.isLoading(), "built at once, inside the caller");
+    QTRY_VERIFY_WITH_TIMEOUT(incubator.isReady(), 5000);
+    delete incubator.object();
+}
+
+void WidgetsTest::aheadOfTimeBuildsSpreadOverFrames()
+{
+    // A window drawing frame after frame with no animation running, as a list being scrolled
+    // by a touchpad: the building is shared out between the frames, not done in one stretch.
+    QQuickView view;
+    FrameIncubationController::install(*view.engine(), view);
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int frames = 0;
+    connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&] {
+            ++frames;
+            view.update();
+        },
+        Qt::QueuedConnection);
+    view.update();
+    QTRY_VERIFY(frames > 2);
+
+    QQmlComponent component(view.engine());
+    component.setData(slowToBuild(), QUrl());
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+    const int framesBefore = frames;
+    component.create(incubator);
+    QVERIFY(incubator.isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(incubator.isReady(), 5000);
+    QVERIFY2(frames - framesBefore >= 3,
+             qPrintable(QStringLiteral("built within %1 frames").arg(frames - framesBefore)));
+    delete incubator.object();
 }
 
 TAMIRO_TEST_MAIN_GUI(WidgetsTest)
