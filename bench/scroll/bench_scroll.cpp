@@ -211,7 +211,8 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
         window.update();
     });
     window.update();
-    QTest::qWaitFor([&] { return done; }, 30 * 60 * 1000);
+    if (!QTest::qWaitFor([&] { return done; }, 30 * 60 * 1000))
+        std::printf("  (the list did not reach its oldest row in 30 minutes)\n");
     if (drive == Drive::Touchpad && worstLag > 1)
         std::printf("  (the list fell %.0f px behind the scroll events at worst)\n", worstLag);
     QTest::qWait(100);
@@ -409,7 +410,8 @@ Rectangle {
 
     chatView->hide();
     bareView.show();
-    QTest::qWaitForWindowExposed(&bareView);
+    if (!QTest::qWaitForWindowExposed(&bareView))
+        qFatal("the bare list's window was not shown");
     const Pair bareFigures =
         scrollBothWays(bareView, findItem(bareRoot, QStringLiteral("timeline")));
     bareView.hide();
@@ -417,7 +419,8 @@ Rectangle {
     // The conversation screen as it is, then with the naive delegate in its list: the same
     // header, composer, scroll bar and list, only the rows differ.
     chatView->show();
-    QTest::qWaitForWindowExposed(chatView.get());
+    if (!QTest::qWaitForWindowExposed(chatView.get()))
+        qFatal("the conversation's window was not shown");
     QQuickItem *chatList = findItem(chatView->rootObject(), QStringLiteral("timeline"));
     const Pair bubbleFigures = scrollBothWays(*chatView, chatList);
     const QVariant bubbleDelegate = chatList->property("delegate");
