@@ -19,7 +19,10 @@
 // position each frame (a scroll bar drag), where Qt's list views make no rows ahead of time
 // on the side the list moves towards.
 //
-// Usage: bench_scroll [messages] [px/s]   (default 5000 messages, 3000 px/s)
+// Usage: bench_scroll [messages] [px/s] [rounds]   (default 5000 messages, 3000 px/s, 1 round)
+// With several rounds the three lists are scrolled in turn in each round, and each list's
+// figures are taken over the frames of all its rounds: a steadier comparison on a busy or
+// small machine, where one run of the same build varies a good deal from the next.
 // Run under Xvfb with the default scene graph backend: xvfb-run -a bench_scroll
 
 #include "bench_session.h"
@@ -121,19 +124,20 @@ enum class Drive {
     Position,
 };
 
+// Each frame's moments, nanoseconds on one clock (-1 when not seen): the animation step, the
+// end of the sync with the render thread, rendering started, the frame swapped.
+struct FrameParts {
+    qint64 guiStart = -1;
+    qint64 syncEnd = -1;
+    qint64 renderStart = -1;
+    qint64 swap = -1;
+};
+
 // Scrolls `list` in `window` towards its oldest end at `speed` px/s, from wherever it is,
-// until it gets there; the time between each frame swapped and the next is recorded.
-Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Drive drive)
+// until it gets there; returns each frame's moments.
+QList<FrameParts> scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Drive drive)
 {
     QMutex mutex;
-    // Each frame's moments, nanoseconds on `clock` (-1 when not seen): the animation step,
-    // the end of the sync with the render thread, rendering started, the frame swapped.
-    struct FrameParts {
-        qint64 guiStart = -1;
-        qint64 syncEnd = -1;
-        qint64 renderStart = -1;
-        qint64 swap = -1;
-    };
     QList<FrameParts> parts;
     FrameParts current;
     // The step of the next frame can come before this one is swapped: held until its sync.
@@ -221,24 +225,34 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     QObject::disconnect(rendering);
     QObject::disconnect(synchronized);
 
-    // Frame times (swap to swap), and each frame's parts: the GUI thread's (step to end of
-    // sync), the render thread's (rendering started to swap) and the wait before the step
-    // (previous swap to step: the render loop's pacing, and the GUI thread's work between
-    // frames such as rows made ahead of time, replies, timers).
+    QMutexLocker lock(&mutex);
+    return parts;
+}
+
+// The figures of one or more runs of the same scroll, their frames pooled. Frame times
+// (swap to swap, within a run), and each frame's parts: the GUI thread's (step to end of
+// sync), the render thread's (rendering started to swap) and the wait before the step
+// (previous swap to step: the render loop's pacing, and the GUI thread's work between frames
+// such as rows made ahead of time, replies, timers).
+Figures figuresOf(const QList<QList<FrameParts>> &runs)
+{
     QList<double> times;
     QList<double> renders;
     QList<double> guiParts;
     QList<double> waits;
-    {
-        QMutexLocker lock(&mutex);
-        const bool listLate = qEnvironmentVariableIsSet("TAMIRO_BENCH_FRAMES");
-        const auto ms = [](qint64 from, qint64 to) {
-            return from >= 0 && to >= 0 ? (to - from) / 1e6 : -1.0;
-        };
-        const auto keep = [](QList<double> &into, double value) {
-            if (value >= 0)
-                into.append(value);
-        };
+    double seconds = 0;
+    const bool listLate = qEnvironmentVariableIsSet("TAMIRO_BENCH_FRAMES");
+    const auto ms = [](qint64 from, qint64 to) {
+        return from >= 0 && to >= 0 ? (to - from) / 1e6 : -1.0;
+    };
+    const auto keep = [](QList<double> &into, double value) {
+        if (value >= 0)
+            into.append(value);
+    };
+    for (const QList<FrameParts> &parts : runs) {
+        if (parts.isEmpty())
+            continue;
+        seconds += (parts.last().swap - parts.first().swap) / 1e9;
         for (int i = 0; i < parts.size(); ++i) {
             const FrameParts &p = parts.at(i);
             const double gui = ms(p.guiStart, p.syncEnd);
@@ -263,7 +277,7 @@ Figures scrollThrough(QQuickWindow &window, QQuickItem *list, double speed, Driv
     if (times.isEmpty())
         return f;
     f.frames = times.size();
-    f.seconds = (parts.last().swap - parts.first().swap) / 1e9;
+    f.seconds = seconds;
     f.latePercent = 100.0 *
                     std::count_if(times.begin(), times.end(), [](double t) { return t > 16.7; }) /
                     times.size();
@@ -296,6 +310,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     const double speed = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 3000.0;
+    const int rounds = argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 1;
     bench::printOnlyWarnings();
 
     devserver::DevServer server;
@@ -374,10 +389,10 @@ Rectangle {
                     : "hardware (RHI)");
     std::fflush(stdout);
 
-    // Both ways of scrolling, each from the newest row.
-    struct Pair {
-        Figures touchpad;
-        Figures position;
+    // Both ways of scrolling, each from the newest row; the runs of every round.
+    struct Runs {
+        QList<QList<FrameParts>> touchpad;
+        QList<QList<FrameParts>> position;
     };
     // Rows made ahead of time are paced by the frames of the window being scrolled, as in the
     // application. TAMIRO_BENCH_INCUBATION=qt paces them by Qt's own controller of the window
@@ -396,51 +411,58 @@ Rectangle {
             engine->setIncubationController(paced.get());
         }
     };
-    const auto scrollBothWays = [&](QQuickWindow &window, QQuickItem *list) {
-        Pair pair;
+    const auto scrollBothWays = [&](QQuickWindow &window, QQuickItem *list, Runs &runs) {
         paceBy(window);
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QTest::qWait(300);
-        pair.touchpad = scrollThrough(window, list, speed, Drive::Touchpad);
+        runs.touchpad.append(scrollThrough(window, list, speed, Drive::Touchpad));
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QTest::qWait(300);
-        pair.position = scrollThrough(window, list, speed, Drive::Position);
-        return pair;
+        runs.position.append(scrollThrough(window, list, speed, Drive::Position));
     };
 
-    chatView->hide();
-    bareView.show();
-    if (!QTest::qWaitForWindowExposed(&bareView))
-        qFatal("the bare list's window was not shown");
-    const Pair bareFigures =
-        scrollBothWays(bareView, findItem(bareRoot, QStringLiteral("timeline")));
-    bareView.hide();
-
-    // The conversation screen as it is, then with the naive delegate in its list: the same
-    // header, composer, scroll bar and list, only the rows differ.
-    chatView->show();
-    if (!QTest::qWaitForWindowExposed(chatView.get()))
-        qFatal("the conversation's window was not shown");
+    // Each round scrolls the three lists in turn, so that a slow spell of the machine falls
+    // on all of them alike.
+    Runs bareRuns;
+    Runs bubbleRuns;
+    Runs naiveRuns;
+    QQuickItem *bareList = findItem(bareRoot, QStringLiteral("timeline"));
     QQuickItem *chatList = findItem(chatView->rootObject(), QStringLiteral("timeline"));
-    const Pair bubbleFigures = scrollBothWays(*chatView, chatList);
     const QVariant bubbleDelegate = chatList->property("delegate");
-    chatList->setProperty("delegate", QVariant::fromValue<QQmlComponent *>(&naiveDelegate));
-    const Pair naiveFigures = scrollBothWays(*chatView, chatList);
-    chatList->setProperty("delegate", bubbleDelegate);
+    for (int round = 0; round < rounds; ++round) {
+        chatView->hide();
+        bareView.show();
+        if (!QTest::qWaitForWindowExposed(&bareView))
+            qFatal("the bare list's window was not shown");
+        scrollBothWays(bareView, bareList, bareRuns);
+        bareView.hide();
+
+        // The conversation screen as it is, then with the naive delegate in its list: the
+        // same header, composer, scroll bar and list, only the rows differ.
+        chatView->show();
+        if (!QTest::qWaitForWindowExposed(chatView.get()))
+            qFatal("the conversation's window was not shown");
+        scrollBothWays(*chatView, chatList, bubbleRuns);
+        chatList->setProperty("delegate", QVariant::fromValue<QQmlComponent *>(&naiveDelegate));
+        scrollBothWays(*chatView, chatList, naiveRuns);
+        chatList->setProperty("delegate", bubbleDelegate);
+    }
 
     const char *bubbleName = "conversation (MessageBubble)";
     const char *naiveName = "naive delegate, same screen";
     const char *bareName = "naive delegate, bare list";
+    if (rounds > 1)
+        std::printf(" %d rounds, each list's frames pooled:\n", rounds);
     std::printf(" scrolled as a touchpad or smooth wheel does (scroll events with a pixel "
                 "delta):\n");
-    print(bubbleName, bubbleFigures.touchpad);
-    print(naiveName, naiveFigures.touchpad);
-    print(bareName, bareFigures.touchpad);
+    print(bubbleName, figuresOf(bubbleRuns.touchpad));
+    print(naiveName, figuresOf(naiveRuns.touchpad));
+    print(bareName, figuresOf(bareRuns.touchpad));
     std::printf(" the position set each frame (as a scroll bar drag does; no rows made ahead "
                 "above the view):\n");
-    print(bubbleName, bubbleFigures.position);
-    print(naiveName, naiveFigures.position);
-    print(bareName, bareFigures.position);
+    print(bubbleName, figuresOf(bubbleRuns.position));
+    print(naiveName, figuresOf(naiveRuns.position));
+    print(bareName, figuresOf(bareRuns.position));
     std::printf("  (goal: p99 under 16.7 ms, under 1 %% over 16.7 ms, no worse than the naive "
                 "delegate)\n");
     delete bareRoot;
