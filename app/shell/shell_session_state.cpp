@@ -319,11 +319,12 @@ void ShellSessionState::onFirstFrame()
 QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent event)
 {
     QPointer self(this);
-    if (!event.data.value(QStringLiteral("message")).isObject()) {
+    const QJsonObject data = event.data.map();
+    if (!data.value(QStringLiteral("message")).isObject()) {
         emit toastDecided(false);
         co_return;
     }
-    if (shell::ToastDecision::isOwnMessage(event.data, m_ownUserId)) {
+    if (shell::ToastDecision::isOwnMessage(data, m_ownUserId)) {
         emit toastDecided(false);
         co_return;
     }
@@ -332,11 +333,11 @@ QCoro::Task<> ShellSessionState::maybeShowDesktopNotification(RealtimeEvent even
         co_return;
 
     const std::optional<shell::PlannedToast> toast =
-        shell::ToastDecision::decide(event.data, toastInputs(focused));
+        shell::ToastDecision::decide(data, toastInputs(focused));
     // Bounded: a catch-up only needs the recent ones.
     if (m_decidedMessageIds.size() > 1000)
         m_decidedMessageIds.clear();
-    const QJsonObject message = event.data.value(QStringLiteral("message")).toObject();
+    const QJsonObject message = data.value(QStringLiteral("message")).toObject();
     if (const std::optional<qint64> id = parseInt(message.value(QStringLiteral("id"))))
         m_decidedMessageIds.insert(*id);
     present(toast);

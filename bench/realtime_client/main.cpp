@@ -18,6 +18,7 @@
 #include "pusher_server.h"
 #include "services/api_client.h"
 #include "services/log.h"
+#include "services/realtime/realtime_event.h"
 #include "services/realtime/realtime_service.h"
 #include "services/token_storage.h"
 
@@ -129,8 +130,12 @@ int main(int argc, char **argv)
     RealtimeService realtime(api, tokens, settings);
     qint64 received = 0;
     double lastAt = 0;
-    QObject::connect(&realtime, &RealtimeService::eventReceived, [&](const RealtimeEvent &) {
-        ++received;
+    // The listener reads each event as the application's listeners do, into a typed message:
+    // pusher-js hands its listener the data parsed, so both sides decode it all.
+    QObject::connect(&realtime, &RealtimeService::eventReceived, [&](const RealtimeEvent &event) {
+        const std::optional<ChatEvent> decoded = decodeChatEvent(event);
+        if (decoded && std::holds_alternative<MessageSentEvent>(*decoded))
+            ++received;
         lastAt = wallMs();
     });
     {

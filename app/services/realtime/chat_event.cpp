@@ -1,6 +1,8 @@
 #include "services/realtime/chat_event.h"
 
+#include "models/json_reader.h"
 #include "models/parse.h"
+#include "models/record_source.h"
 #include "services/log.h"
 #include "services/realtime/realtime_event.h"
 
@@ -34,12 +36,59 @@ std::optional<ChatMessage> messageOf(const QJsonObject &data)
     return ChatMessage::fromJson(json.toObject());
 }
 
+// The "message" of data sent as JSON text, read straight from the text: the events that carry a
+// whole message are most of the stream. Throws JsonSyntaxError for text the reader refuses.
+std::optional<ChatMessage> messageInText(QByteArrayView text)
+{
+    JsonReader reader(text);
+    if (reader.peek() != JsonReader::Kind::Object)
+        return std::nullopt;
+    reader.beginObject();
+    std::optional<ChatMessage> message;
+    // As in a decoded map, a repeated member counts with its last value only.
+    std::optional<JsonReadError> failure;
+    QByteArrayView name;
+    while (reader.nextMember(&name)) {
+        if (name != QByteArrayView("message")) {
+            reader.skipValue();
+            continue;
+        }
+        fields::StreamValue value(reader);
+        message.reset();
+        failure.reset();
+        try {
+            message = fields::optRecordOf<ChatMessage>(value);
+        } catch (const JsonReadError &error) {
+            failure = error;
+        }
+        value.finish();
+    }
+    // A wrong field counts only in well-formed JSON.
+    reader.finish();
+    if (failure)
+        throw *failure;
+    return message;
+}
+
+std::optional<ChatMessage> messageOf(const RealtimeEventData &data)
+{
+    if (!data.jsonText().isEmpty()) {
+        try {
+            return messageInText(data.jsonText());
+        } catch (const JsonSyntaxError &) {
+            // Text the strict reader refuses (a lone surrogate escape, say) may still decode
+            // as a map, as it always did.
+        }
+    }
+    return messageOf(data.map());
+}
+
 std::optional<qint64> messageIdOf(const QJsonObject &data)
 {
     return parseInt(data.value(QStringLiteral("message_id")));
 }
 
-std::optional<ChatEvent> decode(ChatEventKind kind, const QJsonObject &data)
+std::optional<ChatEvent> decodeMap(ChatEventKind kind, const QJsonObject &data)
 {
     switch (kind) {
     case ChatEventKind::MessageSent:
@@ -76,6 +125,23 @@ std::optional<ChatEvent> decode(ChatEventKind kind, const QJsonObject &data)
     return std::nullopt;
 }
 
+std::optional<ChatEvent> decodeData(ChatEventKind kind, const RealtimeEventData &eventData)
+{
+    switch (kind) {
+    case ChatEventKind::MessageSent:
+    case ChatEventKind::MessageUpdated:
+        break;
+    default:
+        return decodeMap(kind, eventData.map());
+    }
+    const std::optional<ChatMessage> message = messageOf(eventData);
+    if (!message)
+        return std::nullopt;
+    if (kind == ChatEventKind::MessageSent)
+        return MessageSentEvent{*message};
+    return MessageUpdatedEvent{*message};
+}
+
 } // namespace
 
 ChatEventKind chatEventKind(QStringView eventName)
@@ -92,13 +158,22 @@ std::optional<ChatEvent> decodeChatEvent(const RealtimeEvent &event)
     const ChatEventKind kind = chatEventKind(event.event);
     if (kind == ChatEventKind::Other)
         return std::nullopt;
+    // Every listener of an event asks for it: the first decodes it for all of them.
+    const std::shared_ptr<RealtimeEventData::Shared> &shared = event.data.m_shared;
+    if (shared && shared->chatEvent && shared->chatKind == kind)
+        return *shared->chatEvent;
+    std::optional<ChatEvent> decoded;
     try {
-        return decode(kind, event.data);
+        decoded = decodeData(kind, event.data);
     } catch (const std::exception &error) {
         logError(QStringLiteral("Realtime"), QStringLiteral("event ignored: ") + event.event,
                  error);
     }
-    return std::nullopt;
+    if (shared) {
+        shared->chatKind = kind;
+        shared->chatEvent = decoded;
+    }
+    return decoded;
 }
 
 std::optional<qint64> roomIdOfChannel(QStringView channel)

@@ -33,22 +33,29 @@ ChatEventKind chatEventKind(QStringView eventName);
 
 struct MessageSentEvent {
     ChatMessage message;
+    friend bool operator==(const MessageSentEvent &, const MessageSentEvent &) = default;
 };
 struct MessageUpdatedEvent {
     ChatMessage message; // only the body and the edited time are taken from it
+    friend bool operator==(const MessageUpdatedEvent &, const MessageUpdatedEvent &) = default;
 };
 struct MessageDeletedEvent {
     qint64 messageId = 0;
+    friend bool operator==(const MessageDeletedEvent &, const MessageDeletedEvent &) = default;
 };
 struct ReactionToggledEvent {
     qint64 messageId = 0;
     QList<ReactionSummary> reactions;
+    friend bool operator==(const ReactionToggledEvent &, const ReactionToggledEvent &) = default;
 };
 struct PinToggledEvent {
     qint64 messageId = 0;
     PinChange pin;
+    friend bool operator==(const PinToggledEvent &, const PinToggledEvent &) = default;
 };
-struct TenantUnreadChangedEvent {};
+struct TenantUnreadChangedEvent {
+    friend bool operator==(const TenantUnreadChangedEvent &, const TenantUnreadChangedEvent &) = default;
+};
 
 using ChatEvent = std::variant<MessageSentEvent, MessageUpdatedEvent, MessageDeletedEvent,
                                ReactionToggledEvent, PinToggledEvent, TenantUnreadChangedEvent>;

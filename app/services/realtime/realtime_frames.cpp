@@ -96,11 +96,11 @@ std::optional<IncomingFrame> decodeFrameFully(const QByteArray &raw)
 
     const QJsonValue data = root.value(QLatin1String("data"));
     if (data.isObject()) {
-        frame.data = data.toObject();
+        frame.data = RealtimeEventData(data.toObject());
     } else if (data.isString() && !data.toString().isEmpty()) {
         const QJsonDocument inner = QJsonDocument::fromJson(data.toString().toUtf8(), &error);
         if (error.error == QJsonParseError::NoError && inner.isObject())
-            frame.data = inner.object();
+            frame.data = RealtimeEventData(inner.object());
     }
     return frame;
 }
@@ -459,13 +459,6 @@ std::optional<QString> plainText(QByteArrayView text, const FrameScan::Span &spa
     return QString::fromUtf8(text.sliced(span.from + 1, span.to - span.from - 2));
 }
 
-QJsonObject objectIn(QByteArrayView json)
-{
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()));
-    return doc.object();
-}
-
 } // namespace
 
 QJsonObject IncomingFrame::root() const
@@ -491,12 +484,12 @@ std::optional<IncomingFrame> decodeFrame(const QByteArray &raw)
         const QByteArrayView data =
             QByteArrayView(raw).sliced(scan.data.from, scan.data.to - scan.data.from);
         if (data.front() == '{') {
-            frame.data = objectIn(data);
+            frame.data = RealtimeEventData::fromJsonText(data.toByteArray());
         } else if (data.front() == '"' && data.size() > 2) {
-            const std::optional<QByteArray> text = unescapedString(data);
+            std::optional<QByteArray> text = unescapedString(data);
             if (!text)
                 return decodeFrameFully(raw);
-            frame.data = objectIn(*text);
+            frame.data = RealtimeEventData::fromJsonText(std::move(*text));
         }
     }
     return frame;

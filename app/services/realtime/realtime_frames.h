@@ -3,6 +3,8 @@
 // Wire helpers of the realtime client: the frames it writes (members in a fixed order, which
 // QJsonObject would sort) and the lenient readers for the frames it receives.
 
+#include "services/realtime/realtime_event.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -44,8 +46,8 @@ std::optional<qint64> readUserId(const QJsonValue &value);
 struct IncomingFrame {
     QString event;   // "" when absent
     QString channel; // "" when absent
-    QJsonObject data;
-    QByteArray raw; // the frame as received
+    RealtimeEventData data; // decoded when first read
+    QByteArray raw;         // the frame as received
 
     // The whole frame (for members beside "data"), decoded when asked: few events need it.
     QJsonObject root() const;
@@ -54,7 +56,8 @@ struct IncomingFrame {
 // Decodes one frame. Throws std::runtime_error when the text is not JSON at all; returns
 // nullopt when it is JSON but not an object. "data" becomes a map when it is an object or the
 // JSON text of one; anything else gives an empty map. The usual frame is read in one pass: the
-// outer object is only checked and sliced, and "data" is decoded once.
+// outer object is only checked and sliced, and "data" is kept as JSON text, decoded when a
+// listener first reads it.
 std::optional<IncomingFrame> decodeFrame(const QByteArray &raw);
 // The same through a whole QJsonDocument of the frame (what decodeFrame falls back to for
 // frames out of the ordinary).

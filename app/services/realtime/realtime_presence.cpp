@@ -162,10 +162,11 @@ void RealtimeService::onMemberRemoved(const QString &channel, const QJsonObject 
 
 void RealtimeService::onClientStatus(const IncomingFrame &frame)
 {
-    const std::optional<qint64> userId = readUserId(frame.data.value(QLatin1String("user_id")));
-    const QJsonValue deviceValue = frame.data.value(QLatin1String("device_id"));
+    const QJsonObject data = frame.data.map();
+    const std::optional<qint64> userId = readUserId(data.value(QLatin1String("user_id")));
+    const QJsonValue deviceValue = data.value(QLatin1String("device_id"));
     const QString deviceId = valueText(deviceValue);
-    const bool away = frame.data.value(QLatin1String("away")) == QJsonValue(true);
+    const bool away = data.value(QLatin1String("away")) == QJsonValue(true);
     if (!userId || deviceValue.isUndefined() || deviceId.isEmpty())
         return;
     // On presence channels the server stamps client events with the sender's authenticated
@@ -184,7 +185,8 @@ void RealtimeService::onTyping(const IncomingFrame &frame)
 {
     bool ok = false;
     const qint64 roomId = frame.channel.mid(roomChannelPrefix.size()).toLongLong(&ok, 10);
-    const std::optional<qint64> userId = readUserId(frame.data.value(QLatin1String("user_id")));
+    const QJsonObject data = frame.data.map();
+    const std::optional<qint64> userId = readUserId(data.value(QLatin1String("user_id")));
     // Our own other devices type too; they are not shown to ourselves.
     if (!ok || !userId || *userId == m_myUserId)
         return;
@@ -192,7 +194,7 @@ void RealtimeService::onTyping(const IncomingFrame &frame)
     const auto members = m_roomMembers.constFind(roomId);
     if (members != m_roomMembers.constEnd() && !members->contains(*userId))
         return;
-    const QString name = valueText(frame.data.value(QLatin1String("user_name")));
+    const QString name = valueText(data.value(QLatin1String("user_name")));
 
     RoomTyping &room = m_typing[roomId];
     forgetExpiredTyping(room);

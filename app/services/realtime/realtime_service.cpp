@@ -79,6 +79,9 @@ RealtimeService::RealtimeService(ApiClient &api, TokenStorage &tokens, Deploymen
     m_pingTimer.setInterval(m_options.pingInterval);
     connect(&m_pingTimer, &QTimer::timeout, this, &RealtimeService::sendPing);
     m_pongTimer.setSingleShot(true);
+    m_deliveryTimer.setSingleShot(true);
+    m_deliveryTimer.setInterval(0);
+    connect(&m_deliveryTimer, &QTimer::timeout, this, &RealtimeService::deliverPublishedEvents);
     m_pongTimer.setInterval(m_options.pongTimeout);
     connect(&m_pongTimer, &QTimer::timeout, this, &RealtimeService::onPongMissed);
 
@@ -208,6 +211,11 @@ void RealtimeService::disconnect()
     // Publications already queued still arrive first; then the streams report their end.
     if (!m_eventsClosed) {
         m_eventsClosed = true;
+        if (m_deliveryTimer.isActive()) {
+            m_deliveryTimer.stop();
+            QMetaObject::invokeMethod(this, &RealtimeService::deliverPublishedEvents,
+                                      Qt::QueuedConnection);
+        }
         QMetaObject::invokeMethod(this, &RealtimeService::eventsClosed, Qt::QueuedConnection);
     }
     if (!m_presenceClosed) {
@@ -655,7 +663,7 @@ void RealtimeService::dispatch(const IncomingFrame &frame)
     const QString &channel = frame.channel;
 
     if (event == QLatin1String("pusher:connection_established")) {
-        const QJsonValue id = frame.data.value(QLatin1String("socket_id"));
+        const QJsonValue id = frame.data.map().value(QLatin1String("socket_id"));
         if (id.isUndefined())
             m_socketId.reset();
         else
@@ -670,18 +678,18 @@ void RealtimeService::dispatch(const IncomingFrame &frame)
         // The server checks an idle connection this way and drops it without an answer.
         send(eventFrame(QStringLiteral("pusher:pong"), orderedObject({})));
     } else if (event == QLatin1String("pusher:error")) {
-        log(QStringLiteral("pusher error: ") + QString::fromUtf8(encodeValue(frame.data)));
+        log(QStringLiteral("pusher error: ") + QString::fromUtf8(encodeValue(frame.data.map())));
     } else if (event == QLatin1String("pusher_internal:subscription_succeeded")) {
         log(QStringLiteral("subscribed: ") + channel);
         if (channel.startsWith(QLatin1String("presence-")))
-            onPresenceSubscribed(channel, frame.data);
+            onPresenceSubscribed(channel, frame.data.map());
         onChannelConfirmed(channel);
     } else if (event == QLatin1String("pusher_internal:member_added")) {
         if (channel.startsWith(QLatin1String("presence-")))
-            onMemberAdded(channel, frame.data);
+            onMemberAdded(channel, frame.data.map());
     } else if (event == QLatin1String("pusher_internal:member_removed")) {
         if (channel.startsWith(QLatin1String("presence-")))
-            onMemberRemoved(channel, frame.data);
+            onMemberRemoved(channel, frame.data.map());
     } else if (event == QLatin1String("client-typing") && channel.startsWith(roomChannelPrefix)) {
         onTyping(frame);
     } else if (event == QLatin1String("client-status") && channel == onlineChannel) {
@@ -696,18 +704,15 @@ void RealtimeService::publishEvent(RealtimeEvent event)
     if (m_eventsClosed)
         return;
     m_published.push_back(std::move(event));
-    if (m_deliveryPosted)
-        return;
-    m_deliveryPosted = true;
-    QMetaObject::invokeMethod(this, &RealtimeService::deliverPublishedEvents,
-                              Qt::QueuedConnection);
+    if (!m_deliveryTimer.isActive())
+        m_deliveryTimer.start();
 }
 
 void RealtimeService::deliverPublishedEvents()
 {
     // One at a time off the front: a listener that runs a nested event loop lets a later
     // delivery take the rest, still in order.
-    m_deliveryPosted = false;
+    m_deliveryTimer.stop();
     while (!m_published.empty()) {
         const RealtimeEvent event = std::move(m_published.front());
         m_published.pop_front();

@@ -253,11 +253,12 @@ private:
     QSet<QString> m_confirmedChannels; // on the current socket
     QTimer m_resumeTimer;
     bool m_eventsClosed = false;
-    // Events published and not yet delivered, oldest first. One posted delivery takes all
-    // that arrived meanwhile: a burst read from the socket in one go costs one wake-up of the
-    // event loop, not one per event.
+    // Events published and not yet delivered, oldest first. One delivery takes all that
+    // arrived meanwhile: a burst read from the socket in one go is delivered at once. The
+    // delivery runs from a zero timer rather than a posted call: a posted call wakes the loop
+    // through the kernel (a write and a read), a due timer only shortens the loop's next wait.
     std::deque<RealtimeEvent> m_published;
-    bool m_deliveryPosted = false;
+    QTimer m_deliveryTimer;
     bool m_presenceClosed = false;
 
     std::optional<qint64> m_myUserId;

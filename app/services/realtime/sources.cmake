@@ -1,6 +1,6 @@
 # The realtime client, presence/away/typing and idle detection, and their cells.
 list(APPEND TAMIRO_CORE_SOURCES
-  services/realtime/realtime_event.h
+  services/realtime/realtime_event.h services/realtime/realtime_event.cpp
   services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
   services/realtime/realtime_connect_signal.h
   services/realtime/reconnect_backoff.h services/realtime/reconnect_backoff.cpp

@@ -103,7 +103,7 @@ private slots:
         const auto first = events.at(0).at(0).value<RealtimeEvent>();
         QCOMPARE(first.channel, kAllHandsChannel);
         QCOMPARE(first.event, QStringLiteral("message.sent"));
-        QCOMPARE(first.data.value(QStringLiteral("id")).toInt(), 77);
+        QCOMPARE(first.data.map().value(QStringLiteral("id")).toInt(), 77);
         QCOMPARE(events.at(1).at(0).value<RealtimeEvent>().channel,
                  QStringLiteral("private-user.1"));
     }

@@ -354,7 +354,7 @@ void TestRoomAdmin::webhookPostsUntilDeleted()
         for (const QList<QVariant> &args : events) {
             const auto event = args.at(0).value<RealtimeEvent>();
             if (event.event == u"message.sent" &&
-                event.data.value("message").toObject().value("body").toString() == u"ビルド成功")
+                event.data.map().value("message").toObject().value("body").toString() == u"ビルド成功")
                 return true;
         }
         return false;

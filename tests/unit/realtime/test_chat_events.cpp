@@ -2,6 +2,7 @@
 // count as which event (both forms the server sends), which data makes an event count for
 // nothing, and the room of a channel name.
 
+#include "services/log.h"
 #include "services/realtime/chat_event.h"
 #include "services/realtime/realtime_event.h"
 #include "test_main.h"
@@ -58,54 +59,100 @@ private slots:
     }
 
     // What each event carries once decoded, and the data that makes it count for nothing.
+    // Data arrives as JSON text (read straight from the text where it can be) or as a decoded
+    // map (frames out of the ordinary): both must come to the same event.
     void decoding_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("decoded");
 
-        QTest::newRow("sent") << "message.sent" << json(kMessage) << true;
-        QTest::newRow("sent without message") << "message.sent" << json(R"({"id":41})") << false;
+        QTest::newRow("sent") << "message.sent" << QByteArray(kMessage) << true;
+        QTest::newRow("sent without message")
+            << "message.sent" << QByteArray(R"({"id":41})") << false;
         QTest::newRow("sent with a message that cannot be read")
-            << "message.sent" << json(R"({"message":{"id":41,"body":5}})") << false;
-        QTest::newRow("updated") << "MessageUpdated" << json(kMessage) << true;
-        QTest::newRow("deleted") << "message.deleted" << json(R"({"message_id":41})") << true;
+            << "message.sent" << QByteArray(R"({"message":{"id":41,"body":5}})") << false;
+        QTest::newRow("sent with a message that is not a map")
+            << "message.sent" << QByteArray(R"({"message":[41]})") << false;
+        QTest::newRow("sent twice in one map: the last counts")
+            << "message.sent"
+            << QByteArray(R"({"message":{"id":41,"body":5},"message":{"id":42,"body":"b"}})")
+            << true;
+        QTest::newRow("sent, a bad message after a good one")
+            << "message.sent"
+            << QByteArray(R"({"message":{"id":42,"body":"b"},"message":{"id":41,"body":5}})")
+            << false;
+        QTest::newRow("sent with a lone surrogate escape")
+            << "message.sent" << QByteArray(R"({"message":{"id":41,"body":"a\ud83d b"}})")
+            << true;
+        QTest::newRow("sent, text that is not JSON")
+            << "message.sent" << QByteArray(R"({"message":{"id":41})") << false;
+        QTest::newRow("sent, text with more after the map")
+            << "message.sent" << QByteArray(R"({"message":{"id":41}} x)") << false;
+        QTest::newRow("sent, text of a list")
+            << "message.sent" << QByteArray(R"([{"message":{"id":41}}])") << false;
+        QTest::newRow("updated") << "MessageUpdated" << QByteArray(kMessage) << true;
+        QTest::newRow("deleted") << "message.deleted" << QByteArray(R"({"message_id":41})")
+                                 << true;
         QTest::newRow("deleted, id as text")
-            << "message.deleted" << json(R"({"message_id":"41"})") << true;
-        QTest::newRow("deleted without id") << "message.deleted" << json("{}") << false;
+            << "message.deleted" << QByteArray(R"({"message_id":"41"})") << true;
+        QTest::newRow("deleted without id") << "message.deleted" << QByteArray("{}") << false;
         QTest::newRow("reactions")
             << "reaction.toggled"
-            << json(R"({"message_id":41,"reactions":[{"emoji":"👍","count":2}]})") << true;
+            << QByteArray(R"({"message_id":41,"reactions":[{"emoji":"👍","count":2}]})") << true;
         QTest::newRow("reactions absent: none left")
-            << "reaction.toggled" << json(R"({"message_id":41})") << true;
+            << "reaction.toggled" << QByteArray(R"({"message_id":41})") << true;
         QTest::newRow("reactions not a list")
-            << "reaction.toggled" << json(R"({"message_id":41,"reactions":"👍"})") << false;
+            << "reaction.toggled" << QByteArray(R"({"message_id":41,"reactions":"👍"})")
+            << false;
         QTest::newRow("pin") << "pin.toggled"
-                             << json(R"({"message_id":41,"pinned_at":"2026-12-01T09:00:00Z"})")
+                             << QByteArray(R"({"message_id":41,"pinned_at":"2026-12-01T09:00:00Z"})")
                              << true;
-        QTest::newRow("pin without id") << "pin.toggled" << json("{}") << false;
-        QTest::newRow("unread") << "tenant.unread.changed" << json("{}") << true;
-        QTest::newRow("other") << "client-typing" << json(kMessage) << false;
+        QTest::newRow("pin without id") << "pin.toggled" << QByteArray("{}") << false;
+        QTest::newRow("unread") << "tenant.unread.changed" << QByteArray("{}") << true;
+        QTest::newRow("other") << "client-typing" << QByteArray(kMessage) << false;
     }
     void decoding()
     {
         QFETCH(QString, name);
-        QFETCH(QJsonObject, data);
+        QFETCH(QByteArray, data);
         QFETCH(bool, decoded);
-        const auto event = decodeChatEvent({QStringLiteral("private-room.2"), name, data});
-        QCOMPARE(event.has_value(), decoded);
+        const QString channel = QStringLiteral("private-room.2");
+        const auto fromText =
+            decodeChatEvent({channel, name, RealtimeEventData::fromJsonText(data)});
+        const auto fromMap = decodeChatEvent(
+            {channel, name, RealtimeEventData(QJsonDocument::fromJson(data).object())});
+        QCOMPARE(fromText.has_value(), decoded);
+        QCOMPARE(fromMap.has_value(), decoded);
+        if (decoded)
+            QVERIFY(*fromText == *fromMap);
+    }
+
+    // Every listener of an event decodes it; the first does it for all the copies.
+    void decodedOnceForAllListeners()
+    {
+        const RealtimeEvent event{
+            QStringLiteral("private-room.2"), QStringLiteral("message.sent"),
+            RealtimeEventData::fromJsonText(R"({"message":{"id":41,"body":5}})")};
+        const RealtimeEvent copy = event;
+        LogCapture log;
+        QVERIFY(!decodeChatEvent(event));
+        QVERIFY(!decodeChatEvent(copy));
+        QCOMPARE(log.linesWithTag(QStringLiteral("Realtime")).size(), 1);
     }
 
     void decodedValues()
     {
-        const auto sent = decodeChatEvent({"private-room.2", "message.sent", json(kMessage)});
+        const auto sent = decodeChatEvent(
+            {"private-room.2", "message.sent", RealtimeEventData(json(kMessage))});
         QVERIFY(sent && std::holds_alternative<MessageSentEvent>(*sent));
         QCOMPARE(std::get<MessageSentEvent>(*sent).message.id(), 41);
         QCOMPARE(std::get<MessageSentEvent>(*sent).message.body(), QStringLiteral("こんにちは"));
 
         const auto reactions = decodeChatEvent(
             {"private-room.2", "reaction.toggled",
-             json(R"({"message_id":"41","reactions":[{"emoji":"👍","count":2},"x"]})")});
+             RealtimeEventData(
+                 json(R"({"message_id":"41","reactions":[{"emoji":"👍","count":2},"x"]})"))});
         QVERIFY(reactions && std::holds_alternative<ReactionToggledEvent>(*reactions));
         const auto &toggled = std::get<ReactionToggledEvent>(*reactions);
         QCOMPARE(toggled.messageId, 41);
@@ -113,7 +160,8 @@ private slots:
         QCOMPARE(toggled.reactions.at(0).count(), 2);
 
         const auto unpinned =
-            decodeChatEvent({"private-room.2", "pin.toggled", json(R"({"message_id":41})")});
+            decodeChatEvent(
+            {"private-room.2", "pin.toggled", RealtimeEventData(json(R"({"message_id":41})"))});
         QVERIFY(unpinned && std::holds_alternative<PinToggledEvent>(*unpinned));
         QVERIFY(std::get<PinToggledEvent>(*unpinned).pin.unpins());
     }

@@ -137,7 +137,7 @@ private slots:
         const auto first = spy.at(0).at(0).value<RealtimeEvent>();
         QCOMPARE(first.channel, QStringLiteral("private-room.7"));
         QCOMPARE(first.event, QStringLiteral("message.sent"));
-        QCOMPARE(first.data.value(QStringLiteral("id")).toInt(), 5);
+        QCOMPARE(first.data.map().value(QStringLiteral("id")).toInt(), 5);
         QCOMPARE(first.kind(), ChatEventKind::MessageSent);
         const auto second = spy.at(1).at(0).value<RealtimeEvent>();
         QCOMPARE(second.kind(), ChatEventKind::MessageDeleted);
@@ -154,7 +154,7 @@ private slots:
         QList<int> seen;
         connect(m_service.get(), &RealtimeService::eventReceived, this,
                 [&](const RealtimeEvent &event) {
-                    seen.append(event.data.value(QStringLiteral("id")).toInt());
+                    seen.append(event.data.map().value(QStringLiteral("id")).toInt());
                     if (seen.size() == 1) {
                         receive(message(3));
                         QCoreApplication::processEvents();

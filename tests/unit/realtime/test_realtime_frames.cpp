@@ -74,7 +74,7 @@ private slots:
         QVERIFY(frame);
         QCOMPARE(frame->event, QStringLiteral("e"));
         QCOMPARE(frame->channel, QStringLiteral("c"));
-        QCOMPARE(frame->data, data);
+        QCOMPARE(frame->data.map(), data);
     }
 
     void decodeFrameRejectsWhatIsNotAnObject()
@@ -179,7 +179,7 @@ private slots:
             return;
         QCOMPARE(quick->event, full->event);
         QCOMPARE(quick->channel, full->channel);
-        QCOMPARE(quick->data, full->data);
+        QCOMPARE(quick->data.map(), full->data.map());
         QCOMPARE(quick->root(), full->root());
     }
 
@@ -195,7 +195,7 @@ private slots:
                                    .text;
         const auto frame = decodeFrame(raw);
         QVERIFY(frame);
-        QCOMPARE(frame->data, sent);
+        QCOMPARE(frame->data.map(), sent);
         QCOMPARE(frame->root().value(QStringLiteral("data")).toString(), QString::fromUtf8(inner));
     }
 
