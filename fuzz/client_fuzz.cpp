@@ -38,8 +38,14 @@ void readFrame(const QByteArray &raw)
         event.event = frame->event;
         event.data = frame->data;
         (void)event.kind();
-        (void)decodeChatEvent(event);
-        (void)realtime_detail::readUserId(frame->data.value(QLatin1String("user_id")));
+        // Data read straight from its text must come to what its decoded map gives.
+        const auto decoded = decodeChatEvent(event);
+        const RealtimeEvent mapped{event.channel, event.event,
+                                   RealtimeEventData(frame->data.map())};
+        if (decoded != decodeChatEvent(mapped))
+            finding("event data read from text differs from its map",
+                    QString::fromUtf8(frame->data.jsonText()));
+        (void)realtime_detail::readUserId(frame->data.map().value(QLatin1String("user_id")));
         (void)roomIdOfChannel(frame->channel);
     } catch (const std::runtime_error &) {
         // Not JSON at all: rejected, as the client does.
