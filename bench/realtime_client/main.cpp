@@ -10,6 +10,10 @@
 // says little about the clients; the CPU time each client spends per event, RealtimeService's
 // thread against the whole node process, compares their own work.
 //
+// Each size runs twice: once with both clients subscribed (one burst for both), then with each
+// client alone on the channel. On a machine with few cores the three (server, our client,
+// node) compete for them when together, and that contention shows in both clients' CPU time.
+//
 //   bench_realtime_client [K ...]     default: 1000 10000
 
 #include "dev_server.h"
@@ -176,19 +180,23 @@ int main(int argc, char **argv)
         std::printf("pusher-js not installed (tests/js/node_modules): RealtimeService only\n");
     }
 
-    // "server ms": until the devserver had handed the last frame to both sockets.
-    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "events", "server ms",
-                "tamiro ms", "us/event", "js ms", "us/event", "js/tamiro", "tamiro cpu", "js cpu",
-                "cpu js/t");
-    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "", "", "", "", "", "", "",
-                "us/event", "us/event", "");
-    for (int k : rounds) {
+    // One burst of k events to whichever clients are subscribed; false when one did not get
+    // them all.
+    struct Figures {
+        double serverMs = 0;
+        double oursMs = 0;
+        double oursCpu = 0; // microseconds, the client's thread
+        double oursSystem = 0;
+        double jsMs = 0;
+        double jsCpu = 0; // microseconds, the whole node process
+    };
+    const auto burst = [&](int k, bool ours, bool js, Figures *figures) {
         received = 0;
         nodeLines.clear();
-        if (haveNode) {
+        if (js) {
             node.write(QByteArray::number(k) + '\n');
             if (!waitUntil([&] { return nodeLines.contains(QStringLiteral("armed")); }, 10000))
-                return 1;
+                return false;
         }
         // Payloads are built before the clock starts.
         QList<QJsonObject> payloads;
@@ -203,14 +211,11 @@ int main(int argc, char **argv)
                 server->realtime().broadcast(kChannel, kEvent, payload);
             serverDoneAt = wallMs();
         });
-        const bool oursDone = waitUntil([&] { return received >= k; }, 300000);
+        const bool oursDone = !ours || waitUntil([&] { return received >= k; }, 300000);
         const ThreadCpu cpuEnd = threadCpuMicros();
-        const double oursCpu = cpuEnd.total() - cpuStart.total();
-        const double oursSystem = cpuEnd.system - cpuStart.system;
         waitUntil([&] { return serverDoneAt > 0; }, 300000);
-        double jsDoneAt = 0;
-        double jsCpu = 0;
-        if (haveNode) {
+        bool jsDone = !js;
+        if (js) {
             waitUntil(
                 [&] {
                     for (const QString &line : std::as_const(nodeLines))
@@ -222,23 +227,99 @@ int main(int argc, char **argv)
             for (const QString &line : std::as_const(nodeLines))
                 if (line.startsWith(QStringLiteral("done "))) {
                     const QStringList parts = line.split(QLatin1Char(' '));
-                    jsDoneAt = parts.value(1).toDouble();
-                    jsCpu = parts.value(2).toDouble();
+                    figures->jsMs = parts.value(1).toDouble() - start;
+                    figures->jsCpu = parts.value(2).toDouble();
+                    jsDone = true;
                 }
         }
-        if (!oursDone) {
+        if (!oursDone)
             std::fprintf(stderr, "RealtimeService published %lld of %d\n", received, k);
-            return 1;
+        if (!jsDone)
+            std::fprintf(stderr, "pusher-js did not get %d events\n", k);
+        figures->serverMs = serverDoneAt - start;
+        if (ours) {
+            figures->oursMs = lastAt - start;
+            figures->oursCpu = cpuEnd.total() - cpuStart.total();
+            figures->oursSystem = cpuEnd.system - cpuStart.system;
         }
-        const double ours = lastAt - start;
-        const double js = jsDoneAt > 0 ? jsDoneAt - start : 0;
+        return oursDone && jsDone;
+    };
+    const auto subscribers = [&] {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            server, [&] { count = server->realtime().subscriberCount(kChannel); },
+            Qt::BlockingQueuedConnection);
+        return count;
+    };
+    // Takes one client off the channel, or puts it back, and waits until the server agrees.
+    const auto setOurs = [&](bool on) {
+        if (on) {
+            LogCapture log;
+            realtime.subscribeRoom(1);
+            return waitUntil(
+                [&] {
+                    return log.contains(QStringLiteral("[Realtime] subscribed: ") + kChannel);
+                },
+                30000);
+        }
+        const int before = subscribers();
+        realtime.unsubscribeRoom(1);
+        return waitUntil([&] { return subscribers() < before; }, 10000);
+    };
+    const auto setJs = [&](bool on) {
+        nodeLines.clear();
+        if (on) {
+            node.write("sub\n");
+            return waitUntil([&] { return nodeLines.contains(QStringLiteral("ready")); },
+                             30000);
+        }
+        const int before = subscribers();
+        node.write("unsub\n");
+        return waitUntil([&] { return subscribers() < before; }, 10000);
+    };
+
+    // Together: both clients on the channel, one burst for both. "server ms": until the
+    // devserver had handed the last frame to both sockets.
+    std::printf("both clients at once\n");
+    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "events", "server ms",
+                "tamiro ms", "us/event", "js ms", "us/event", "js/tamiro", "tamiro cpu", "js cpu",
+                "cpu js/t");
+    std::printf("%8s %10s %10s %9s %10s %9s %9s %11s %11s %9s\n", "", "", "", "", "", "", "",
+                "us/event", "us/event", "");
+    for (int k : rounds) {
+        Figures f;
+        if (!burst(k, true, haveNode, &f))
+            return 1;
         std::printf("%8d %10.1f %10.1f %9.2f %10.1f %9.2f %9.2f %11.2f %11.2f %9.2f\n", k,
-                    serverDoneAt - start, ours, ours * 1000 / k, js, js * 1000 / k,
-                    js > 0 ? js / ours : 0.0, oursCpu / k, jsCpu / k,
-                    jsCpu > 0 ? jsCpu / oursCpu : 0.0);
-        std::printf("%8s of tamiro's %.2f us/event of CPU, %.2f in the kernel\n", "", oursCpu / k,
-                    oursSystem / k);
+                    f.serverMs, f.oursMs, f.oursMs * 1000 / k, f.jsMs, f.jsMs * 1000 / k,
+                    f.jsMs > 0 ? f.jsMs / f.oursMs : 0.0, f.oursCpu / k, f.jsCpu / k,
+                    f.jsCpu > 0 ? f.jsCpu / f.oursCpu : 0.0);
+        std::printf("%8s of tamiro's %.2f us/event of CPU, %.2f in the kernel\n", "",
+                    f.oursCpu / k, f.oursSystem / k);
         std::fflush(stdout);
+    }
+
+    // Alone: each client on the channel by itself, so that neither competes with the other
+    // for the machine's cores while the devserver sends.
+    if (haveNode) {
+        std::printf("each client alone\n");
+        std::printf("%8s %11s %11s %9s %11s %11s %9s\n", "events", "tamiro ms", "js ms",
+                    "js/tamiro", "tamiro cpu", "js cpu", "cpu js/t");
+        std::printf("%8s %11s %11s %9s %11s %11s %9s\n", "", "", "", "", "us/event",
+                    "us/event", "");
+        for (int k : rounds) {
+            Figures ours;
+            Figures js;
+            if (!setJs(false) || !burst(k, true, false, &ours) || !setJs(true) ||
+                !setOurs(false) || !burst(k, false, true, &js) || !setOurs(true)) {
+                std::fprintf(stderr, "a client could not be taken off or put back\n");
+                return 1;
+            }
+            std::printf("%8d %11.1f %11.1f %9.2f %11.2f %11.2f %9.2f\n", k, ours.oursMs, js.jsMs,
+                        js.jsMs / ours.oursMs, ours.oursCpu / k, js.jsCpu / k,
+                        js.jsCpu / ours.oursCpu);
+            std::fflush(stdout);
+        }
     }
 
     if (haveNode) {

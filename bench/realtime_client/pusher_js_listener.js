@@ -4,7 +4,8 @@
 // when it has received the expected number of events (wall-clock milliseconds since the epoch).
 //
 //   node pusher_js_listener.js <origin> <appKey> <token> <channel> <event>
-//   stdin: one line per round with the number of events to expect
+//   stdin: one line per round with the number of events to expect; "unsub" and "sub" leave
+//   and join the channel again (answered with "ready"); "quit"
 
 const Pusher = require('pusher-js');
 const readline = require('node:readline');
@@ -30,22 +31,35 @@ const pusher = new Pusher(appKey, {
 let expected = 0;
 let received = 0;
 let cpuAtArm = process.cpuUsage();
-const channel = pusher.subscribe(channelName);
-channel.bind('pusher:subscription_succeeded', () => console.log('ready'));
-channel.bind('pusher:subscription_error', (e) => {
-  console.log(`error ${JSON.stringify(e)}`);
-  process.exit(1);
-});
-channel.bind(eventName, () => {
+const onEvent = () => {
   received += 1;
   if (received === expected) {
     // Wall-clock time, then the CPU time (user + system, microseconds) used since armed.
     const cpu = process.cpuUsage(cpuAtArm);
     console.log(`done ${now().toFixed(3)} ${cpu.user + cpu.system}`);
   }
-});
+};
+const subscribe = () => {
+  const channel = pusher.subscribe(channelName);
+  channel.unbind_all();
+  channel.bind('pusher:subscription_succeeded', () => console.log('ready'));
+  channel.bind('pusher:subscription_error', (e) => {
+    console.log(`error ${JSON.stringify(e)}`);
+    process.exit(1);
+  });
+  channel.bind(eventName, onEvent);
+};
+subscribe();
 
 readline.createInterface({ input: process.stdin }).on('line', (line) => {
+  if (line.trim() === 'unsub') {
+    pusher.unsubscribe(channelName);
+    return;
+  }
+  if (line.trim() === 'sub') {
+    subscribe();
+    return;
+  }
   if (line.trim() === 'quit') {
     pusher.disconnect();
     setTimeout(() => process.exit(0), 100);
