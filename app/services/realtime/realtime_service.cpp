@@ -79,11 +79,11 @@ RealtimeService::RealtimeService(ApiClient &api, TokenStorage &tokens, Deploymen
     m_pingTimer.setInterval(m_options.pingInterval);
     connect(&m_pingTimer, &QTimer::timeout, this, &RealtimeService::sendPing);
     m_pongTimer.setSingleShot(true);
+    m_pongTimer.setInterval(m_options.pongTimeout);
+    connect(&m_pongTimer, &QTimer::timeout, this, &RealtimeService::onPongMissed);
     m_deliveryTimer.setSingleShot(true);
     m_deliveryTimer.setInterval(0);
     connect(&m_deliveryTimer, &QTimer::timeout, this, &RealtimeService::deliverPublishedEvents);
-    m_pongTimer.setInterval(m_options.pongTimeout);
-    connect(&m_pongTimer, &QTimer::timeout, this, &RealtimeService::onPongMissed);
 
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setInterval(m_options.reconnectDelay);
