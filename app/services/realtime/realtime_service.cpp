@@ -7,6 +7,7 @@
 #include "services/signal_wait.h"
 #include "services/token_storage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QWebSocket>
@@ -84,6 +85,12 @@ RealtimeService::RealtimeService(ApiClient &api, TokenStorage &tokens, Deploymen
     m_deliveryTimer.setSingleShot(true);
     m_deliveryTimer.setInterval(0);
     connect(&m_deliveryTimer, &QTimer::timeout, this, &RealtimeService::deliverPublishedEvents);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!m_published.empty())
+                deliverPublishedEvents();
+        });
+    }
 
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setInterval(m_options.reconnectDelay);

@@ -255,8 +255,10 @@ private:
     bool m_eventsClosed = false;
     // Events published and not yet delivered, oldest first. One delivery takes all that
     // arrived meanwhile: a burst read from the socket in one go is delivered at once. The
-    // delivery runs from a zero timer rather than a posted call: a posted call wakes the loop
-    // through the kernel (a write and a read), a due timer only shortens the loop's next wait.
+    // delivery runs when the loop is about to wait again, after the frames that woke it: no
+    // extra pass through the kernel (a posted call writes to the loop's wake-up descriptor and
+    // reads it back, a due timer makes the loop poll once more without waiting). The zero
+    // timer delivers in loops that never wait, such as processEvents() called by hand.
     std::deque<RealtimeEvent> m_published;
     QTimer m_deliveryTimer;
     bool m_presenceClosed = false;
