@@ -186,6 +186,22 @@ JsonNumber JsonReader::readNumber()
     return numberOf(value);
 }
 
+namespace {
+
+// A lead byte of three that has no further rule for its second byte (E0 has overlong forms
+// below it, ED the surrogates above it): the kana, the kanji and most other scripts.
+bool isPlainThreeByteLead(unsigned char c)
+{
+    return (c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF;
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
 void JsonReader::checkUtf8Sequence()
 {
     const auto byte = [this](qsizetype i) { return static_cast<unsigned char>(m_pos[i]); };
@@ -296,6 +312,9 @@ QByteArrayView JsonReader::scanString()
             fail("control character in a string");
         if (c < 0x80)
             ++m_pos;
+        else if (isPlainThreeByteLead(c) && m_end - m_pos >= 3 && isContinuation(m_pos[1]) &&
+                 isContinuation(m_pos[2]))
+            m_pos += 3; // most of Japanese text
         else
             checkUtf8Sequence();
     }

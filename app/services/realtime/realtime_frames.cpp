@@ -127,6 +127,13 @@ bool isPlainUtf8(QByteArrayView text)
             ++p;
             continue;
         }
+        // Three bytes whose lead needs no rule beyond its continuation bytes (no overlong
+        // forms, surrogates or noncharacters start with these): kana, kanji and most scripts.
+        if (((*p >= 0xE1 && *p <= 0xEC) || *p == 0xEE) && end - p >= 3 &&
+            (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
         int length = 0;
         char32_t cp = 0;
         if ((*p & 0xE0) == 0xC0) {

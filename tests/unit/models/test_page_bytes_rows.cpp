@@ -112,6 +112,10 @@ QList<PageRow> sameAsDecodedRows()
     rows.append({"invalid UTF-8", pageOf("{\"body\":\"\xC3\x28\"}")});
     rows.append({"overlong UTF-8", pageOf("{\"body\":\"\xC0\xAF\"}")});
     rows.append({"UTF-8 surrogate", pageOf("{\"body\":\"\xED\xA0\x80\"}")});
+    rows.append({"overlong three bytes", pageOf("{\"body\":\"\xE0\x80\xAF\"}")});
+    rows.append({"three bytes, bad last byte", pageOf("{\"body\":\"\xE3\x81\x28\"}")});
+    rows.append({"three bytes cut by the quote", pageOf("{\"body\":\"\xE3\x81\"}")});
+    rows.append({"three bytes cut by the end", QByteArray("{\"messages\":[{\"body\":\"\xE3\x81")});
     rows.append({"byte order mark", QByteArray("\xEF\xBB\xBF{}")});
     rows.append({"trailing comma in a map", pageOf(R"({"id":1,})")});
     rows.append({"trailing comma in a list", QByteArray(R"({"messages":[{},]})")});

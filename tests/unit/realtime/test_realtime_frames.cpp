@@ -156,6 +156,14 @@ private slots:
             << QByteArray("{\"event\":\"abcdefghijklmnopqrstuvwx\xC3\x28yz\"}");
         QTest::newRow("invalid UTF-8 in the last bytes")
             << QByteArray("{\"event\":\"abcdefghijklmnopqrstuvwxyz\xE3\x81\"}");
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"event\":\"\xED\xA0\x80\"}");
+        QTest::newRow("overlong three bytes") << QByteArray("{\"event\":\"\xE0\x80\xAF\"}");
+        QTest::newRow("three bytes, bad last byte") << QByteArray("{\"event\":\"\xE3\x81\x28\"}");
+        QTest::newRow("three bytes cut by the quote") << QByteArray("{\"event\":\"\xE3\x81\"}");
+        QTest::newRow("private use") << QByteArray("{\"event\":\"\xEE\x80\x80\"}");
+        QTest::newRow("noncharacter U+FDD0") << QByteArray("{\"event\":\"\xEF\xB7\x90\"}");
+        QTest::newRow("noncharacter U+FFFE") << QByteArray("{\"event\":\"\xEF\xBF\xBE\"}");
+        QTest::newRow("fullwidth and kanji") << QByteArray("{\"event\":\"\xEF\xBC\x81\xE4\xBC\x9A\"}");
         QTest::newRow("cut off") << QByteArray("{\"event\":\"e\",\"data\":\"{\\\"a");
         QTest::newRow("empty") << QByteArray();
     }
