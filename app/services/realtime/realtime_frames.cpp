@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -107,62 +108,58 @@ std::optional<IncomingFrame> decodeFrameFully(const QByteArray &raw)
 
 namespace {
 
-// Strict UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF), also refusing
-// the noncharacters, so that nothing the full decoder might treat differently passes.
-bool isPlainUtf8(QByteArrayView text)
+// The length of the strict UTF-8 sequence at `p` (no overlong forms, surrogates or code
+// points beyond U+10FFFF), also refusing the noncharacters, so that nothing the full decoder
+// might treat differently passes; 0 when there is none. `p` is at a byte of 0x80 or more, and
+// `available` bytes (at least 1) can be read from it.
+qsizetype utf8SequenceLength(const uchar *p, qsizetype available)
 {
-    const auto *p = reinterpret_cast<const uchar *>(text.data());
-    const uchar *end = p + text.size();
-    while (p < end) {
-        // Runs of ASCII, the bulk of every frame, eight bytes at a time.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // Three bytes whose lead needs no rule beyond its continuation bytes (no overlong
-        // forms, surrogates or noncharacters start with these): kana, kanji and most scripts.
-        if (((*p >= 0xE1 && *p <= 0xEC) || *p == 0xEE) && end - p >= 3 &&
-            (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            p += 3;
-            continue;
-        }
-        int length = 0;
-        char32_t cp = 0;
-        if ((*p & 0xE0) == 0xC0) {
-            length = 2;
-            cp = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            length = 3;
-            cp = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            length = 4;
-            cp = *p & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
-            (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
-            return false;
-        p += length;
+    // Three bytes whose lead needs no rule beyond its continuation bytes (no overlong forms,
+    // surrogates or noncharacters start with these): kana, kanji and most scripts.
+    if (((*p >= 0xE1 && *p <= 0xEC) || *p == 0xEE) && available >= 3 && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80)
+        return 3;
+    int length = 0;
+    char32_t cp = 0;
+    if ((*p & 0xE0) == 0xC0) {
+        length = 2;
+        cp = *p & 0x1F;
+    } else if ((*p & 0xF0) == 0xE0) {
+        length = 3;
+        cp = *p & 0x0F;
+    } else if ((*p & 0xF8) == 0xF0) {
+        length = 4;
+        cp = *p & 0x07;
+    } else {
+        return 0;
     }
-    return true;
+    if (available < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
+        return 0;
+    return length;
 }
+
+// What a byte is inside a JSON string, for the walk below.
+enum class InString : uchar { Plain, Quote, Backslash, Control, NonAscii };
+
+constexpr std::array<InString, 256> kInString = [] {
+    std::array<InString, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = InString::Control;
+    table['"'] = InString::Quote;
+    table['\\'] = InString::Backslash;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = InString::NonAscii;
+    return table;
+}();
 
 // A check-only walk over the frame's text that notes where the members the client reads
 // start and end. It accepts strict JSON only, and a little less: anything it is unsure of
@@ -257,29 +254,56 @@ private:
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
 
-    // At the opening quote; leaves the position after the closing one.
+    // At the opening quote; leaves the position after the closing one. Non-ASCII text must
+    // be strict UTF-8 (utf8SequenceLength); outside strings the walk refuses it anyway.
     bool skipString(bool *escaped)
     {
         if (peek() != '"')
             return false;
         ++m_pos;
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos++];
-            if (c == '"')
-                return true;
-            if (uchar(c) < 0x20)
-                return false;
-            if (c != '\\')
+        const auto *text = reinterpret_cast<const uchar *>(m_text.data());
+        const qsizetype size = m_text.size();
+        while (m_pos < size) {
+            switch (kInString[text[m_pos]]) {
+            case InString::Plain:
+                ++m_pos;
                 continue;
+            case InString::Quote:
+                ++m_pos;
+                return true;
+            case InString::Control:
+                return false;
+            case InString::NonAscii: {
+                const qsizetype length = utf8SequenceLength(text + m_pos, size - m_pos);
+                if (length == 0)
+                    return false;
+                m_pos += length;
+                continue;
+            }
+            case InString::Backslash:
+                break;
+            }
             *escaped = true;
-            const char e = peek();
             ++m_pos;
-            if (e == 'u') {
+            switch (peek()) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                ++m_pos;
+                break;
+            case 'u':
+                ++m_pos;
                 for (int i = 0; i < 4; ++i, ++m_pos) {
                     if (!isHex(peek()))
                         return false;
                 }
-            } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
+                break;
+            default:
                 return false;
             }
         }
@@ -476,7 +500,7 @@ QJsonObject IncomingFrame::root() const
 std::optional<IncomingFrame> decodeFrame(const QByteArray &raw)
 {
     FrameScan scan(raw);
-    if (!scan.run() || !isPlainUtf8(raw))
+    if (!scan.run())
         return decodeFrameFully(raw);
     std::optional<QString> event = plainText(raw, scan.event);
     std::optional<QString> channel = plainText(raw, scan.channel);

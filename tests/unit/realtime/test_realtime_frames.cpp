@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("noncharacter U+FDD0") << QByteArray("{\"event\":\"\xEF\xB7\x90\"}");
         QTest::newRow("noncharacter U+FFFE") << QByteArray("{\"event\":\"\xEF\xBF\xBE\"}");
         QTest::newRow("fullwidth and kanji") << QByteArray("{\"event\":\"\xEF\xBC\x81\xE4\xBC\x9A\"}");
+        QTest::newRow("invalid UTF-8 in a member name")
+            << QByteArray("{\"event\":\"e\",\"x\xC3\x28\":1}");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("{\"event\":\"\xF4\x90\x80\x80\"}");
         QTest::newRow("cut off") << QByteArray("{\"event\":\"e\",\"data\":\"{\\\"a");
         QTest::newRow("empty") << QByteArray();
     }
