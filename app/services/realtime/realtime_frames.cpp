@@ -264,10 +264,13 @@ private:
         const auto *text = reinterpret_cast<const uchar *>(m_text.data());
         const qsizetype size = m_text.size();
         while (m_pos < size) {
-            switch (kInString[text[m_pos]]) {
-            case InString::Plain:
+            if (kInString[text[m_pos]] == InString::Plain) {
                 ++m_pos;
                 continue;
+            }
+            switch (kInString[text[m_pos]]) {
+            case InString::Plain:
+                break; // taken above
             case InString::Quote:
                 ++m_pos;
                 return true;
