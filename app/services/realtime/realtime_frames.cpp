@@ -264,28 +264,25 @@ private:
         const auto *text = reinterpret_cast<const uchar *>(m_text.data());
         const qsizetype size = m_text.size();
         while (m_pos < size) {
-            if (kInString[text[m_pos]] == InString::Plain) {
+            const InString kind = kInString[text[m_pos]];
+            if (kind == InString::Plain) {
                 ++m_pos;
                 continue;
             }
-            switch (kInString[text[m_pos]]) {
-            case InString::Plain:
-                break; // taken above
-            case InString::Quote:
+            if (kind == InString::Quote) {
                 ++m_pos;
                 return true;
-            case InString::Control:
+            }
+            if (kind == InString::Control)
                 return false;
-            case InString::NonAscii: {
+            if (kind == InString::NonAscii) {
                 const qsizetype length = utf8SequenceLength(text + m_pos, size - m_pos);
                 if (length == 0)
                     return false;
                 m_pos += length;
                 continue;
             }
-            case InString::Backslash:
-                break;
-            }
+            // A backslash.
             *escaped = true;
             ++m_pos;
             switch (peek()) {
