@@ -28,9 +28,12 @@ namespace tamiro::fields {
 // The member names of a record, in the order its field rules apply.
 template <std::size_t N> using FieldNames = std::array<QLatin1StringView, N>;
 
+// Names are short and mostly differ in length or first letter: those are told apart before
+// the bytes are compared.
 inline bool sameName(QLatin1StringView field, QByteArrayView name)
 {
-    return field.size() == name.size() && std::memcmp(field.data(), name.data(), name.size()) == 0;
+    return field.size() == name.size() && (name.isEmpty() || field.data()[0] == name.data()[0]) &&
+           std::memcmp(field.data(), name.data(), name.size()) == 0;
 }
 
 inline bool sameName(QLatin1StringView field, const QString &name)
@@ -44,10 +47,12 @@ inline bool sameName(QLatin1StringView field, const QString &name)
 template <std::size_t N, class Name>
 int fieldIndex(const FieldNames<N> &names, const Name &name, int from)
 {
+    int field = from < int(N) ? from : 0;
     for (int i = 0; i < int(N); ++i) {
-        const int field = (from + i) % int(N);
         if (sameName(names[field], name))
             return field;
+        if (++field == int(N))
+            field = 0;
     }
     return int(N);
 }
