@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace tamiro {
@@ -200,6 +201,52 @@ bool isContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// The UTF-16 of text that scanString() has passed: strict UTF-8, so each sequence is decoded
+// with no checks of its own.
+QString utf16OfCheckedUtf8(QByteArrayView utf8)
+{
+    QString text(utf8.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const first = out;
+    const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
+    const unsigned char *const end = in + utf8.size();
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++in;
+            // The ASCII that follows, a word at a time.
+            while (end - in >= 8) {
+                quint64 word;
+                std::memcpy(&word, in, sizeof word);
+                if (word & kHighBits)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    out[i] = in[i];
+                in += 8;
+                out += 8;
+            }
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else if (lead < 0xE0) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else {
+            const char32_t codePoint = ((lead & 0x07) << 18) | ((in[1] & 0x3F) << 12) |
+                                       ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+            *out++ = QChar::highSurrogate(codePoint);
+            *out++ = QChar::lowSurrogate(codePoint);
+            in += 4;
+        }
+    }
+    text.truncate(out - first);
+    return text;
+}
+
 } // namespace
 
 void JsonReader::checkUtf8Sequence()
@@ -299,6 +346,7 @@ void JsonReader::appendEscape()
 QByteArrayView JsonReader::scanString()
 {
     const char *start = m_pos;
+    m_scannedFrom = start;
     while (m_pos < m_end) {
         const auto c = static_cast<unsigned char>(*m_pos);
         if (c == '"') {
@@ -348,7 +396,17 @@ QString JsonReader::readString()
     if (peek() != Kind::String)
         fail("expected a string");
     ++m_pos;
-    return QString::fromUtf8(scanString());
+    return textOfScanned(scanString());
+}
+
+QString JsonReader::textOfScanned(QByteArrayView text) const
+{
+    // As the decoded document: a byte order mark written as such at the start of a string is
+    // not part of it; one written as the escape \uFEFF is.
+    if (text.startsWith(kByteOrderMark) &&
+        QByteArrayView(m_scannedFrom, m_end - m_scannedFrom).startsWith(kByteOrderMark))
+        text = text.sliced(kByteOrderMark.size());
+    return utf16OfCheckedUtf8(text);
 }
 
 void JsonReader::enter()
@@ -477,7 +535,7 @@ QJsonValue JsonReader::readValue()
         beginObject();
         QByteArrayView name;
         while (nextMember(&name)) {
-            const QString key = QString::fromUtf8(name);
+            const QString key = utf16OfCheckedUtf8(name); // a mark opening a name is kept
             map.insert(key, readValue()); // a repeated name: the last one counts
         }
         return map;

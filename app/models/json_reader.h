@@ -83,6 +83,8 @@ private:
     // Scans a string whose opening quote was read. Returns its text as UTF-8: a view of the
     // input when it holds no escape, else of m_unescaped.
     QByteArrayView scanString();
+    // The string value scanString() returned last, as a decoded document reads it.
+    QString textOfScanned(QByteArrayView text) const;
     void appendEscape();
     void checkUtf8Sequence();
 
@@ -92,6 +94,7 @@ private:
     int m_depth = 0;
     bool m_atFirst = false; // just inside a map or list: no separator before the next item
     QByteArray m_unescaped;
+    const char *m_scannedFrom = nullptr; // where the string scanned last starts
 };
 
 } // namespace tamiro

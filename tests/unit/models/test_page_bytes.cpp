@@ -138,6 +138,18 @@ private slots:
                                   "\"a\\u0000b\"",
                                   "\"\xF0\x9F\x98\x80\"",
                                   "\"\\uD83D\\uDE00\"",
+                                  // text of every UTF-8 length, in runs of ASCII longer
+                                  // and shorter than a word, escaped and not
+                                  "\"caf\xC3\xA9 na\xC3\xAFve\"",
+                                  "\"meeting at 10:00 \xE4\xBC\x9A\xE8\xAD\xB0\xE5\xAE\xA4 B, "
+                                  "room 12345678\"",
+                                  "\"\xEF\xBB\xBF" "bom \xE0\xA4\x85 \xED\x9F\xBF \xEF\xBD\xA1\"",
+                                  "\"a\xEF\xBB\xBF" "b\"",
+                                  "\"\\uFEFFx\"",
+                                  "{\"\xEF\xBB\xBF" "k\":1,\"\\uFEFFk\":2}",
+                                  "\"\xF4\x8F\xBF\xBD and \xF0\x9F\x91\x8D 3 abcdefghij\"",
+                                  "\"line\\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E then ascii\"",
+                                  "{\"\xE5\x90\x8D\xE5\x89\x8D\":\"\xE9\x88\xB4\xE6\x9C\xA8\"}",
                                   "[]",
                                   "{}",
                                   "[1,[2,[3]],{\"a\":{\"b\":[]}}]",
