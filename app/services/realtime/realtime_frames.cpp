@@ -480,14 +480,33 @@ std::optional<QByteArray> unescapedString(QByteArrayView quoted)
     return out;
 }
 
+// The frames of a connection name the same channel and event over and over. The text of the
+// last one is kept: a repeat then costs a comparison of bytes, not a conversion and a new string.
+class RecentName {
+public:
+    QString textOf(QByteArrayView utf8)
+    {
+        if (utf8 != QByteArrayView(m_utf8)) {
+            m_utf8 = utf8.toByteArray();
+            m_text = QString::fromUtf8(utf8);
+        }
+        return m_text;
+    }
+
+private:
+    QByteArray m_utf8;
+    QString m_text;
+};
+
 // A member that names something (event, channel) as text; none when it is not a plain string.
-std::optional<QString> plainText(QByteArrayView text, const FrameScan::Span &span)
+std::optional<QString> plainText(QByteArrayView text, const FrameScan::Span &span,
+                                 RecentName &recent)
 {
     if (!span.present())
         return QString();
     if (text[span.from] != '"' || span.escaped)
         return std::nullopt;
-    return QString::fromUtf8(text.sliced(span.from + 1, span.to - span.from - 2));
+    return recent.textOf(text.sliced(span.from + 1, span.to - span.from - 2));
 }
 
 } // namespace
@@ -502,8 +521,11 @@ std::optional<IncomingFrame> decodeFrame(const QByteArray &raw)
     FrameScan scan(raw);
     if (!scan.run())
         return decodeFrameFully(raw);
-    std::optional<QString> event = plainText(raw, scan.event);
-    std::optional<QString> channel = plainText(raw, scan.channel);
+    // Frames are decoded where their socket lives; each thread keeps its own names.
+    thread_local RecentName recentEvent;
+    thread_local RecentName recentChannel;
+    std::optional<QString> event = plainText(raw, scan.event, recentEvent);
+    std::optional<QString> channel = plainText(raw, scan.channel, recentChannel);
     if (!event || !channel)
         return decodeFrameFully(raw);
 
