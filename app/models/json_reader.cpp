@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,14 @@ bool isContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Bytes a string holds as they are: ASCII but the quote, the backslash and control characters.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[c] = c != '"' && c != '\\';
+    return table;
+}();
+
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // The UTF-16 of text that scanString() has passed: strict UTF-8, so each sequence is decoded
@@ -347,25 +356,31 @@ QByteArrayView JsonReader::scanString()
 {
     const char *start = m_pos;
     m_scannedFrom = start;
-    while (m_pos < m_end) {
-        const auto c = static_cast<unsigned char>(*m_pos);
+    const char *p = m_pos;
+    while (p < m_end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (kPlainInString[c]) {
+            ++p;
+            continue;
+        }
         if (c == '"') {
-            const QByteArrayView text(start, m_pos - start);
-            ++m_pos;
-            return text;
+            m_pos = p + 1;
+            return QByteArrayView(start, p - start);
         }
         if (c == '\\')
             break;
+        if (isPlainThreeByteLead(c) && m_end - p >= 3 && isContinuation(p[1]) &&
+            isContinuation(p[2])) {
+            p += 3; // most of Japanese text
+            continue;
+        }
+        m_pos = p;
         if (c < 0x20)
             fail("control character in a string");
-        if (c < 0x80)
-            ++m_pos;
-        else if (isPlainThreeByteLead(c) && m_end - m_pos >= 3 && isContinuation(m_pos[1]) &&
-                 isContinuation(m_pos[2]))
-            m_pos += 3; // most of Japanese text
-        else
-            checkUtf8Sequence();
+        checkUtf8Sequence();
+        p = m_pos;
     }
+    m_pos = p;
     // Escapes: the text is built anew.
     m_unescaped.clear();
     m_unescaped.append(start, m_pos - start);
