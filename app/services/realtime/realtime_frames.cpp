@@ -260,32 +260,33 @@ private:
     {
         if (peek() != '"')
             return false;
-        ++m_pos;
         const auto *text = reinterpret_cast<const uchar *>(m_text.data());
         const qsizetype size = m_text.size();
-        while (m_pos < size) {
-            const InString kind = kInString[text[m_pos]];
+        qsizetype pos = m_pos + 1;
+        while (pos < size) {
+            const InString kind = kInString[text[pos]];
             if (kind == InString::Plain) {
-                ++m_pos;
+                ++pos;
                 continue;
             }
             if (kind == InString::Quote) {
-                ++m_pos;
+                m_pos = pos + 1;
                 return true;
             }
             if (kind == InString::Control)
                 return false;
             if (kind == InString::NonAscii) {
-                const qsizetype length = utf8SequenceLength(text + m_pos, size - m_pos);
+                const qsizetype length = utf8SequenceLength(text + pos, size - pos);
                 if (length == 0)
                     return false;
-                m_pos += length;
+                pos += length;
                 continue;
             }
             // A backslash.
             *escaped = true;
-            ++m_pos;
-            switch (peek()) {
+            if (++pos == size)
+                return false;
+            switch (text[pos]) {
             case '"':
             case '\\':
             case '/':
@@ -294,14 +295,16 @@ private:
             case 'n':
             case 'r':
             case 't':
-                ++m_pos;
+                ++pos;
                 break;
             case 'u':
-                ++m_pos;
-                for (int i = 0; i < 4; ++i, ++m_pos) {
-                    if (!isHex(peek()))
+                if (size - pos < 5)
+                    return false;
+                for (int i = 1; i <= 4; ++i) {
+                    if (!isHex(char(text[pos + i])))
                         return false;
                 }
+                pos += 5;
                 break;
             default:
                 return false;
