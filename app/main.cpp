@@ -1,6 +1,7 @@
 // The application module's entry points, called by the tamiro host.
 
 #include "app_entry.h"
+#include "platform/process_heap.h"
 #include "tamiro_app.h"
 
 #include <QQuickWindow>
@@ -16,6 +17,8 @@ std::unique_ptr<tamiro::TamiroApplication> g_application;
 extern "C" Q_DECL_EXPORT int tamiro_app_start(int argc, const char *const *argv,
                                               QQuickWindow *window)
 {
+    // Before the session allocates anything large, so that it does not grow with its pictures.
+    tamiro::keepLargeBlocksOutOfHeap();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);

@@ -5,6 +5,7 @@ list(APPEND TAMIRO_CORE_SOURCES
   platform/push_platform.h platform/push_platform.cpp
   platform/package_info.h platform/package_info.cpp
   platform/installer_launcher.h
+  platform/process_heap.h platform/process_heap.cpp
 )
 if(WIN32)
   list(APPEND TAMIRO_CORE_SOURCES platform/windows/stack_frames_windows.cpp

@@ -8,6 +8,7 @@
 #include "task_wait.h"
 
 #include "dev_server.h"
+#include "platform/process_heap.h"
 #include "providers/app_scope.h"
 #include "services/current_version.h"
 
@@ -50,6 +51,7 @@ inline SignedInShell openSignedInShell(devserver::DevServer &server, const QStri
 {
     using namespace tamiro::testing;
     SignedInShell shell;
+    keepLargeBlocksOutOfHeap(); // as the application does at its start
     testing::await(initCurrentVersionCache());
     shell.container = signedInContainer(server, sato, acme, shellOverrides());
     AppScope::setContainer(shell.container.get());
