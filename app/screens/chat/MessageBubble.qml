@@ -172,10 +172,11 @@ Rectangle {
             active: !!bubble.quote
             visible: active
             width: Math.min(parent.width, 520)
+            // The quote can go before the block does, as a row is taken down.
             sourceComponent: QuoteBlock {
-                authorName: bubble.quote.authorName || ""
-                bodyHtml: bubble.quote.bodyHtml || ""
-                bodyPlain: bubble.quote.bodyPlain || ""
+                authorName: bubble.quote ? bubble.quote.authorName || "" : ""
+                bodyHtml: bubble.quote ? bubble.quote.bodyHtml || "" : ""
+                bodyPlain: bubble.quote ? bubble.quote.bodyPlain || "" : ""
             }
         }
 

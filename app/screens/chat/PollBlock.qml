@@ -39,7 +39,7 @@ Rectangle {
                 objectName: "pollQuestion"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width - 24 - (multipleChip.visible ? multipleChip.width + 6 : 0))
-                text: block.poll.question || ""
+                text: block.poll ? block.poll.question || "" : ""
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 14
@@ -49,7 +49,7 @@ Rectangle {
             Rectangle {
                 id: multipleChip
                 objectName: "pollMultiple"
-                visible: !!block.poll.multiple
+                visible: !!block.poll && !!block.poll.multiple
                 anchors.verticalCenter: parent.verticalCenter
                 width: chipText.implicitWidth + 12
                 height: 20
@@ -66,7 +66,7 @@ Rectangle {
         }
 
         Repeater {
-            model: block.poll.options || []
+            model: block.poll ? block.poll.options || [] : []
             PollOptionRow {
                 required property var modelData
                 width: content.width
