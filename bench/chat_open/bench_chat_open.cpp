@@ -18,6 +18,7 @@
 #include "event_wait.h"
 #include "memory_preferences.h"
 
+#include "platform/process_heap.h"
 #include "platform/window/frame_incubation_controller.h"
 #include "providers/app_scope.h"
 #include "providers/auth_providers.h"
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
+    keepLargeBlocksOutOfHeap(); // as the application does at its start
     const QStringList args = app.arguments();
     int opens = 20;
     qint64 roomId = 2; // 開発チーム: markdown, quotes, attachments, a poll

@@ -31,6 +31,7 @@
 #include "task_wait.h"
 
 #include "dev_server.h"
+#include "platform/process_heap.h"
 #include "platform/window/frame_incubation_controller.h"
 #include "providers/app_scope.h"
 #include "screens/chat/chat_screen_state.h"
@@ -308,6 +309,7 @@ void print(const char *name, const Figures &f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    keepLargeBlocksOutOfHeap(); // as the application does at its start
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     const double speed = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 3000.0;
     const int rounds = argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 1;
