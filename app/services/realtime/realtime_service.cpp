@@ -4,13 +4,13 @@
 #include "services/log.h"
 #include "services/realtime/realtime_connect_signal.h"
 #include "services/realtime/realtime_frames.h"
+#include "services/realtime/web_socket.h"
 #include "services/signal_wait.h"
 #include "services/token_storage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QWebSocket>
 
 #include <stdexcept>
 
@@ -204,7 +204,7 @@ void RealtimeService::disconnect()
         send(channelFrame(QStringLiteral("pusher:unsubscribe"), channel));
     m_subscribed.clear();
 
-    if (QWebSocket *socket = m_socket) {
+    if (WebSocket *socket = m_socket) {
         m_socket = nullptr;
         QObject::disconnect(socket, nullptr, this, nullptr);
         socket->close();
@@ -303,40 +303,30 @@ void RealtimeService::openSocket()
     if (m_socket)
         dropSocket(m_socket, true);
 
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto *socket = new WebSocket({.maxMessageBytes = kMaxFrameBytes}, this);
     m_socket = socket;
-    // Refuse an oversize frame while it arrives, not after the socket has buffered all of it
-    // (the socket closes the connection, and the usual restore follows).
-    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxFrameBytes));
-    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxFrameBytes));
-    // The server's first frame can arrive before open() returns to the event loop, so listen
-    // before opening.
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString &message) { onMessage(message.toUtf8()); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray &message) { onMessage(message); });
+    // A frame over the limit is refused while it arrives, not after all of it is held (the
+    // socket closes the connection, and the usual restore follows). The server's first frame
+    // can come with its handshake answer, so listen before opening.
+    connect(socket, &WebSocket::messageReceived, this, &RealtimeService::onMessage);
     // Anything the server sends shows that the connection is alive, not only the pong.
-    const auto alive = [this, socket] {
+    connect(socket, &WebSocket::dataReceived, this, [this, socket] {
         if (socket == m_socket)
             m_pongTimer.stop();
-    };
-    connect(socket, &QWebSocket::textFrameReceived, this, alive);
-    connect(socket, &QWebSocket::binaryFrameReceived, this, alive);
-    connect(socket, &QWebSocket::pong, this, alive);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, socket](QAbstractSocket::SocketError) {
-                const QString why = QStringLiteral("socket error: ") + socket->errorString();
-                log(why);
-                onSocketLost(socket, why);
-            });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+    });
+    connect(socket, &WebSocket::failed, this, [this, socket](const QString &error) {
+        const QString why = QStringLiteral("socket error: ") + error;
+        log(why);
+        onSocketLost(socket, why);
+    });
+    connect(socket, &WebSocket::closed, this, [this, socket] {
         log(QStringLiteral("socket closed"));
         onSocketLost(socket, QStringLiteral("socket closed"));
     });
     socket->open(wsUrl());
 }
 
-void RealtimeService::dropSocket(QWebSocket *socket, bool abort)
+void RealtimeService::dropSocket(WebSocket *socket, bool abort)
 {
     if (!socket)
         return;
@@ -348,7 +338,7 @@ void RealtimeService::dropSocket(QWebSocket *socket, bool abort)
     socket->deleteLater();
 }
 
-void RealtimeService::onSocketLost(QWebSocket *socket, const QString &why)
+void RealtimeService::onSocketLost(WebSocket *socket, const QString &why)
 {
     // An error is usually followed by a close of the same socket: the first one handles the
     // loss, and the forgotten socket says nothing more.
@@ -437,7 +427,7 @@ void RealtimeService::onPongMissed()
         QStringLiteral("no answer to ping within %1 ms").arg(qint64(m_options.pongTimeout.count()));
     log(why);
     // A half-open socket may never report its end: give it up ourselves.
-    if (QWebSocket *socket = m_socket)
+    if (WebSocket *socket = m_socket)
         dropSocket(socket, true);
     scheduleReconnect(why);
 }
@@ -632,11 +622,10 @@ void RealtimeService::send(const QByteArray &frame)
     if (!m_socket)
         return;
     try {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
+        if (!m_socket->isOpen())
             throw RealtimeError(QStringLiteral("socket not open"));
-        const qint64 written = m_socket->sendTextMessage(QString::fromUtf8(frame));
-        if (written <= 0)
-            throw RealtimeError(m_socket->errorString());
+        if (!m_socket->sendText(frame))
+            throw RealtimeError(QStringLiteral("socket refused the frame"));
     } catch (const std::exception &error) {
         log(QStringLiteral("send failed: ") + errorText(error));
     }

@@ -23,12 +23,11 @@
 #include <memory>
 #include <optional>
 
-class QWebSocket;
-
 namespace tamiro {
 
 class ApiClient;
 class TokenStorage;
+class WebSocket;
 
 namespace realtime_detail {
 class ConnectSignal;
@@ -196,8 +195,8 @@ private:
     void onMessage(const QByteArray &raw);
     void dispatch(const realtime_detail::IncomingFrame &frame);
     void openSocket();
-    void dropSocket(QWebSocket *socket, bool abort);
-    void onSocketLost(QWebSocket *socket, const QString &why);
+    void dropSocket(WebSocket *socket, bool abort);
+    void onSocketLost(WebSocket *socket, const QString &why);
     void scheduleReconnect(const QString &why);
     void startRetryTimer();
     void updateState();
@@ -229,7 +228,7 @@ private:
     DeploymentSettings m_settings;
     RealtimeOptions m_options;
 
-    QPointer<QWebSocket> m_socket;
+    QPointer<WebSocket> m_socket;
     std::optional<QString> m_socketId;
     QTimer m_pingTimer;
     bool m_connecting = false;

@@ -3,6 +3,8 @@ list(APPEND TAMIRO_CORE_SOURCES
   services/realtime/realtime_event.h services/realtime/realtime_event.cpp
   services/realtime/realtime_frames.h services/realtime/realtime_frames.cpp
   services/realtime/realtime_connect_signal.h
+  services/realtime/web_socket_protocol.h services/realtime/web_socket_protocol.cpp
+  services/realtime/web_socket.h services/realtime/web_socket.cpp
   services/realtime/reconnect_backoff.h services/realtime/reconnect_backoff.cpp
   services/realtime/realtime_service.h services/realtime/realtime_service.cpp
   services/realtime/room_lease.h services/realtime/room_lease.cpp
