@@ -19,3 +19,6 @@ tamiro_add_test(test_chat_events
 tamiro_add_test(test_reconnect_backoff
   SOURCES ${TAMIRO_TEST_DIR}/test_reconnect_backoff.cpp
   LIBS tamiro_core LABELS unit realtime)
+tamiro_add_test(test_web_socket_protocol
+  SOURCES ${TAMIRO_TEST_DIR}/test_web_socket_protocol.cpp
+  LIBS tamiro_core LABELS unit realtime)
