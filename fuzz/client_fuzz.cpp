@@ -1,13 +1,16 @@
 // What other people send, as the client reads it. The first byte picks the reader:
-//   even: a realtime frame (decoded leniently, then as a chat event where it names one);
-//   odd:  a message body through the markdown renderer, whose output must stay our own
-//         markup: balanced tags, no script, no image, links only to http(s) and mailto.
+//   0 mod 4: a realtime frame (decoded leniently, then as a chat event where it names one);
+//   2 mod 4: what the server's side of a WebSocket connection sends: the handshake answer,
+//            and a stream of frames, which must read the same whole and byte by byte;
+//   odd:     a message body through the markdown renderer, whose output must stay our own
+//            markup: balanced tags, no script, no image, links only to http(s) and mailto.
 // A reader may reject a frame with std::runtime_error; anything else is a finding.
 
 #include "screens/chat/markdown_renderer.h"
 #include "services/realtime/chat_event.h"
 #include "services/realtime/realtime_event.h"
 #include "services/realtime/realtime_frames.h"
+#include "services/realtime/web_socket_protocol.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -50,6 +53,38 @@ void readFrame(const QByteArray &raw)
     } catch (const std::runtime_error &) {
         // Not JSON at all: rejected, as the client does.
     }
+}
+
+// A reader's whole output for what it holds, failure included.
+QList<QByteArray> drain(websocket::FrameReader &reader)
+{
+    QList<QByteArray> out;
+    while (const auto in = reader.next())
+        out << QByteArray::number(int(in->kind)) + ':' + QByteArray::number(in->closeCode) + ':' +
+                   in->payload;
+    if (reader.failed())
+        out << "failed:" + QByteArray::number(reader.failureCode());
+    return out;
+}
+
+void readWebSocketStream(const QByteArray &bytes)
+{
+    (void)websocket::readHandshakeReply(bytes, "dGhlIHNhbXBsZSBub25jZQ==");
+    constexpr qsizetype limit = 4096;
+    websocket::FrameReader whole(limit);
+    whole.append(bytes);
+    const QList<QByteArray> expected = drain(whole);
+    websocket::FrameReader bytewise(limit);
+    QList<QByteArray> out;
+    for (char byte : bytes) {
+        bytewise.append(QByteArrayView(&byte, 1));
+        out += drain(bytewise);
+        if (bytewise.failed())
+            break;
+    }
+    if (out != expected)
+        finding("WebSocket frames read byte by byte differ from the whole",
+                QString::fromLatin1(bytes.toHex()));
 }
 
 // Tags our renderer writes that must be closed again.
@@ -104,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    if ((data[0] & 1) == 0)
+    if ((data[0] & 3) == 2)
+        readWebSocketStream(bytes);
+    else if ((data[0] & 1) == 0)
         readFrame(bytes);
     else
         checkRichText(MarkdownRenderer::toRichText(QString::fromUtf8(bytes)));
