@@ -194,7 +194,7 @@ void PackageInstallTest::dependenciesNameTheLinkedLibraries()
     const QString depends = control.output;
     // From dpkg-shlibdeps (none of these is listed by hand): the host, the module and the
     // sign-in window's libraries.
-    for (const char *library : {"libc6", "libqt6widgets6", "libqt6quick6", "libqt6websockets6",
+    for (const char *library : {"libc6", "libqt6widgets6", "libqt6quick6", "libqt6network6",
                                 "libqt6webenginewidgets6", "libqt6keychain1", "libcmark-gfm"}) {
         QVERIFY2(depends.contains(QLatin1String(library)),
                  qPrintable(QStringLiteral("%1 missing in: %2").arg(library, depends)));
