@@ -114,6 +114,8 @@ void WebSocket::close(quint16 code)
 {
     if (m_state == State::Open) {
         write(clientFrame(Opcode::Close, closePayload(code)));
+        // Out now: the owner may delete us, and the socket with us, right after this.
+        m_socket->flush();
         m_state = State::Closing;
         m_restTimer.stop();
         m_socket->disconnectFromHost();

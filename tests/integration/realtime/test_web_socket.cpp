@@ -235,6 +235,25 @@ private slots:
         QVERIFY(!client.socket.isOpen());
     }
 
+    // Closing sends the close frame before the socket goes, even when the owner deletes the
+    // connection right after closing it (as the realtime client does).
+    void closingSendsACloseFrameFirst()
+    {
+        ScriptedServer server;
+        auto client = std::make_unique<Client>();
+        client->socket.open(server.url());
+        QVERIFY(server.answerHandshake());
+        QTRY_VERIFY(client->socket.isOpen());
+        client->socket.close();
+        QVERIFY(!client->socket.isOpen());
+        QVERIFY(!client->socket.sendText("after close"));
+        client.reset();
+        const std::optional<ClientFrame> close = server.waitForFrame();
+        QVERIFY(close);
+        QCOMPARE(close->opcode, quint8(0x8));
+        QCOMPARE(close->payload, QByteArray("\x03\xE8", 2));
+    }
+
     void refusedHandshakeFails()
     {
         ScriptedServer server;
