@@ -6,7 +6,12 @@
 #include "services/realtime/web_socket.h"
 #include "test_main.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -29,23 +34,52 @@ struct ClientFrame {
     QByteArray payload;
 };
 
-// One connection at a time; the client's bytes collect in `received`.
+QByteArray testData(const QString &name)
+{
+    QFile file(QStringLiteral(TAMIRO_TEST_DATA_DIR "/tls/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A self-signed certificate for localhost, made for these tests only.
+QSslCertificate testCertificate()
+{
+    return QSslCertificate(testData(QStringLiteral("localhost.crt")));
+}
+
+enum class Transport { Plain, Tls };
+
+// One connection at a time, over TCP or TLS; the client's bytes collect in `received`.
 class ScriptedServer
 {
 public:
-    ScriptedServer()
+    explicit ScriptedServer(Transport transport = Transport::Plain)
+        : m_secure(transport == Transport::Tls)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            m_peer.reset(m_server.nextPendingConnection());
+        if (m_secure) {
+            auto *tls = new QSslServer;
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(testCertificate());
+            config.setPrivateKey(QSslKey(testData(QStringLiteral("localhost.key")), QSsl::Ec));
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(config);
+            m_server.reset(tls);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost);
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            m_peer.reset(m_server->nextPendingConnection());
             QObject::connect(m_peer.get(), &QIODevice::readyRead,
                              [this] { received += m_peer->readAll(); });
+            received += m_peer->readAll();
         });
     }
 
     QUrl url() const
     {
-        return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/key?protocol=7").arg(m_server.serverPort()));
+        return QUrl(QStringLiteral("%1://localhost:%2/app/key?protocol=7")
+                        .arg(m_secure ? QStringLiteral("wss") : QStringLiteral("ws"))
+                        .arg(m_server->serverPort()));
     }
 
     // Waits for the upgrade request and answers it with `answer` (the usual acceptance when
@@ -108,7 +142,8 @@ public:
     QByteArray received;
 
 private:
-    QTcpServer m_server;
+    bool m_secure;
+    std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<QTcpSocket> m_peer;
 };
 
@@ -131,10 +166,21 @@ struct Client {
 class TestWebSocket : public QObject {
     Q_OBJECT
 private slots:
+    // The client trusts the test certificate, as it trusts the system's authorities.
+    void initTestCase()
+    {
+        QVERIFY(!testCertificate().isNull());
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificate(testCertificate());
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
+
+    void framesWithTheHandshakeAnswerAreRead_data() { transports(); }
     // The server's first frames may share a read with its handshake answer.
     void framesWithTheHandshakeAnswerAreRead()
     {
-        ScriptedServer server;
+        QFETCH(bool, tls);
+        ScriptedServer server(tls ? Transport::Tls : Transport::Plain);
         Client client;
         client.socket.open(server.url());
         QVERIFY(server.received.isEmpty());
@@ -165,9 +211,11 @@ private slots:
     // Frames that arrive while the client rests after a read wait for the end of the rest,
     // and then all of them come: also the last byte of a frame that arrives alone during a
     // rest, with nothing after it to wake the socket again.
+    void framesArrivingDuringTheRestAllCome_data() { transports(); }
     void framesArrivingDuringTheRestAllCome()
     {
-        ScriptedServer server;
+        QFETCH(bool, tls);
+        ScriptedServer server(tls ? Transport::Tls : Transport::Plain);
         Client client(300ms);
         client.socket.open(server.url());
         QVERIFY(server.answerHandshake());
@@ -282,6 +330,23 @@ private slots:
         QVERIFY(!client.socket.isOpen());
     }
 
+    // A certificate that no trusted authority signed ends the connection before any byte of
+    // the handshake is sent.
+    void untrustedCertificateFails()
+    {
+        const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration config = trusting;
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(config);
+        ScriptedServer server(Transport::Tls);
+        Client client;
+        client.socket.open(server.url());
+        QTRY_COMPARE(client.failed.count(), 1);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        QCOMPARE(client.opened.count(), 0);
+        QVERIFY(server.received.isEmpty());
+    }
+
     void nothingListeningFails()
     {
         quint16 port = 0;
@@ -304,6 +369,14 @@ private slots:
         QTRY_COMPARE(client.failed.count(), 1);
         QCOMPARE(client.failed.at(0).at(0).toString(),
                  QStringLiteral("not a WebSocket address: https"));
+    }
+
+private:
+    static void transports()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("ws") << false;
+        QTest::newRow("wss") << true;
     }
 };
 
