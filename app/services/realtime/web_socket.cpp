@@ -161,6 +161,11 @@ void WebSocket::readAvailable(AfterRead after)
     // Exactly what is buffered: the socket is not asked for more, which would have it
     // listen again while resting.
     m_reader.appendFrom(*m_socket, available);
+    handleReceived(after);
+}
+
+void WebSocket::handleReceived(AfterRead after)
+{
     QPointer self(this);
     emit dataReceived();
     if (!self || m_state != State::Open)
@@ -189,14 +194,8 @@ void WebSocket::readHandshake()
     m_state = State::Open;
     QPointer self(this);
     emit opened();
-    if (!self || m_state != State::Open || m_reader.pendingBytes() == 0)
-        return;
-    emit dataReceived();
-    if (!self || m_state != State::Open)
-        return;
-    handleFrames();
-    if (self && m_state == State::Open)
-        rest();
+    if (self && m_state == State::Open && m_reader.pendingBytes() > 0)
+        handleReceived(AfterRead::Rest);
 }
 
 void WebSocket::handleFrames()

@@ -65,6 +65,8 @@ private:
     void onDisconnected();
     enum class AfterRead { Rest, Listen };
     void readAvailable(AfterRead after);
+    // What the reader holds: a sign of life, then its frames.
+    void handleReceived(AfterRead after);
     void readHandshake();
     void handleFrames();
     void rest();

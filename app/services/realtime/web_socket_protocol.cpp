@@ -200,15 +200,20 @@ FrameReader::FrameReader(qsizetype maxMessageBytes)
 {
 }
 
-void FrameReader::append(QByteArrayView bytes)
+void FrameReader::dropRead()
 {
-    if (failed() || bytes.isEmpty())
-        return;
     // What was read already goes; what is left is at most the start of one frame.
     if (m_position > 0) {
         m_buffer.remove(0, m_position);
         m_position = 0;
     }
+}
+
+void FrameReader::append(QByteArrayView bytes)
+{
+    if (failed() || bytes.isEmpty())
+        return;
+    dropRead();
     m_buffer.append(bytes);
 }
 
@@ -216,10 +221,7 @@ qint64 FrameReader::appendFrom(QIODevice &device, qint64 count)
 {
     if (failed() || count <= 0)
         return 0;
-    if (m_position > 0) {
-        m_buffer.remove(0, m_position);
-        m_position = 0;
-    }
+    dropRead();
     const qsizetype start = m_buffer.size();
     m_buffer.resize(start + qsizetype(count));
     const qint64 got = device.read(m_buffer.data() + start, count);

@@ -91,6 +91,7 @@ public:
 
 private:
     std::nullopt_t fail(quint16 code, const QString &why);
+    void dropRead();
 
     qsizetype m_maxMessageBytes;
     QByteArray m_buffer;
